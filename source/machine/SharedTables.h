@@ -37,12 +37,6 @@ inline constexpr std::array<int, 16> phaseTable { 0,   1,   5,   9,   18,  37,  
 
 inline constexpr int numDelaySteps = 64;
 
-// Wet gain for mix in 0..1 (single precision, as the machine computes it).
-inline float mixLawGain (float mix) noexcept
-{
-    const float clamped = ! (mix > 0.0f) ? 0.0f : (mix > 1.0f ? 1.0f : mix);
-    const float x = clamped * 10.0f;
-    const int i = static_cast<int> (x) < 9 ? static_cast<int> (x) : 9;
-    return mixLaw[(size_t) i] + (mixLaw[(size_t) i + 1] - mixLaw[(size_t) i]) * (x - static_cast<float> (i));
-}
+// Wet gain of the mix law for mix in 0..1 (single precision, as the machine computes it).
+float mixLawGain (float mix) noexcept;
 } // namespace halyard

@@ -1,0 +1,32 @@
+#include "machine/Biquad.h"
+
+namespace halyard
+{
+namespace
+{
+    Biquad section (double b0, double b1, double b2, double a1, double a2) noexcept
+    {
+        Biquad biquad;
+        biquad.b0 = b0;
+        biquad.b1 = b1;
+        biquad.b2 = b2;
+        biquad.a1 = a1;
+        biquad.a2 = a2;
+        return biquad;
+    }
+} // namespace
+
+BiquadCascade makeInputCascade() noexcept
+{
+    return { { section (0.641659276667, 0.282914103329, 0.641659276667, -0.241994948342, 0.808227605006),
+               section (0.325101859296, 0.349800530342, 0.325101859296, -0.380496421502, 0.380500670436),
+               section (0.250744984843, 0.49617950009, 0.250744984843, 0.049617221008, -0.051947751233) } };
+}
+
+BiquadCascade makeOutputCascade() noexcept
+{
+    return { { section (0.643885927418, 0.354198533819, 0.643885927418, -0.216453981992, 0.858424370647),
+               section (0.33190738012, 0.449674162963, 0.33190738012, -0.451588639456, 0.56507756266),
+               section (0.102741092192, 0.205482184383, 0.102741092192, -0.897781333205, 0.308745701972) } };
+}
+} // namespace halyard

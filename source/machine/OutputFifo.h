@@ -1,0 +1,48 @@
+#pragma once
+
+#include "machine/Stereo.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace halyard
+{
+inline constexpr double coreRate = 48000.0;
+
+// True when the host runs at the core rate and the machine needs no rate conversion.
+bool runsAtCoreRate (double hostRate) noexcept;
+
+// Delay, in host samples, added by converting to the core rate and back; 0 at the core rate.
+int resamplingLatency (double hostRate) noexcept;
+
+// Collects the host-rate output of the two output Resamplers; read once per host sample, starting
+// `latency` samples after a reset so that enough output has always arrived.
+class OutputFifo
+{
+public:
+    void prepare (int latency);
+    void reset() noexcept;
+
+    void writeLeft (float x) noexcept { left[leftWriteCount++ & mask] = x; }
+    void writeRight (float x) noexcept { right[rightWriteCount++ & mask] = x; }
+
+    StereoSample read() noexcept
+    {
+        StereoSample out;
+        if (readCount >= 0 && readCount < leftWriteCount && readCount < rightWriteCount)
+        {
+            const auto index = static_cast<uint64_t> (readCount) & mask;
+            out = { left[index], right[index] };
+        }
+        ++readCount;
+        return out;
+    }
+
+private:
+    std::vector<float> left, right;
+    uint64_t mask = 0;
+    int64_t leftWriteCount = 0, rightWriteCount = 0;
+    int64_t readCount = 0;
+    int latencySamples = 0;
+};
+} // namespace halyard
