@@ -1,0 +1,25 @@
+# The framework compiled once with VST3 and LV2 hosting, for the programs that load the
+# built plug-in the way a host does (the host-level tests and the command-line tools).
+add_library(velmora_hosting STATIC)
+target_link_libraries(velmora_hosting
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+    PUBLIC
+        juce::juce_recommended_config_flags)
+target_compile_definitions(velmora_hosting
+    PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+    INTERFACE
+        $<TARGET_PROPERTY:velmora_hosting,COMPILE_DEFINITIONS>)
+target_include_directories(velmora_hosting
+    INTERFACE
+        $<TARGET_PROPERTY:velmora_hosting,INCLUDE_DIRECTORIES>)

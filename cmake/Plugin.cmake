@@ -1,0 +1,68 @@
+# The plug-in: one shared-code library that the VST3, LV2 and Standalone wrappers,
+# the tests and the benchmarks all link.
+
+set(VELMORA_WEBSITE "https://tarne.audio")
+set(VELMORA_LV2_URI "${VELMORA_WEBSITE}/plugins/velmora")
+
+juce_add_plugin(Velmora
+    PRODUCT_NAME "Velmora"
+    COMPANY_NAME "TARNE AUDIO"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    VERSION ${PROJECT_VERSION}
+    PLUGIN_MANUFACTURER_CODE Trne
+    PLUGIN_CODE Hlyd
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx Reverb Delay
+    LV2URI "${VELMORA_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE plugin_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/source/processor/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/editor/*.cpp)
+target_sources(Velmora PRIVATE ${plugin_sources})
+target_include_directories(Velmora PUBLIC ${CMAKE_SOURCE_DIR}/source)
+
+target_compile_definitions(Velmora
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        # The framework's LV2 build ignores the LV2URI setting; name the plug-in ourselves.
+        JucePlugin_LV2URI="${VELMORA_LV2_URI}"
+        kVstVersionString="VST 3.7.12"
+        VELMORA_WEBSITE="${VELMORA_WEBSITE}")
+
+target_link_libraries(Velmora
+    PRIVATE
+        halyard_machine
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# The framework writes the scale points of stepped parameters into dsp.ttl as normalised
+# values while their range and default are in real units; rewrite them in real units.
+add_dependencies(Velmora_LV2 lv2_scale_points)
+add_custom_command(TARGET Velmora_LV2 POST_BUILD
+    COMMAND lv2_scale_points "$<TARGET_FILE_DIR:Velmora_LV2>/dsp.ttl"
+    VERBATIM)
+
+# Tests and benchmarks link the shared code exactly as the format wrappers do.
+function(velmora_link_plugin_code target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velmora,INCLUDE_DIRECTORIES>)
+    target_link_libraries(${target} PRIVATE Velmora halyard_machine)
+endfunction()
+
+set(VELMORA_VST3_BUNDLE "$<TARGET_FILE_DIR:Velmora_VST3>/../..")
+set(VELMORA_LV2_BUNDLE "$<TARGET_FILE_DIR:Velmora_LV2>")

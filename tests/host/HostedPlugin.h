@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace hosttest
+{
+inline const juce::File vst3Bundle { juce::File (VELMORA_VST3_BUNDLE).getLinkedTarget() };
+inline const juce::File lv2Bundle { juce::File (VELMORA_LV2_BUNDLE).getLinkedTarget() };
+
+// Scans the file or identifier with the format and creates the first plug-in it holds.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format,
+                                                              const juce::String& fileOrIdentifier,
+                                                              double sampleRate = 48000.0,
+                                                              int blockSize = 512)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, fileOrIdentifier);
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    return format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+}
+
+inline juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return layout;
+}
+
+// Processes one block of a sine and tells whether every output sample is finite.
+inline bool processesAFiniteBlock (juce::AudioPluginInstance& plugin, int blockSize = 512)
+{
+    const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (channel, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
+
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+
+    for (int channel = 0; channel < plugin.getTotalNumOutputChannels(); ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+    return true;
+}
+} // namespace hosttest

@@ -1,0 +1,80 @@
+// Loads the built Velmora.lv2 bundle through the framework's LV2 hosting.
+
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+class Lv2Host : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The LV2 world finds bundles through LV2_PATH; look only at the one just built.
+        setenv ("LV2_PATH", hosttest::lv2Bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    }
+
+    void SetUp() override
+    {
+        format = std::make_unique<juce::LV2PluginFormat>();
+        plugin = hosttest::loadPlugin (*format, "https://tarne.audio/plugins/velmora");
+        ASSERT_NE (plugin, nullptr) << "cannot load the LV2 bundle at " << hosttest::lv2Bundle.getFullPathName();
+    }
+
+    juce::RangedAudioParameter* parameterNamed (const juce::String& name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (100) == name)
+                return dynamic_cast<juce::RangedAudioParameter*> (p);
+        return nullptr;
+    }
+
+    // The plug-in's own saved state, as it lies inside the host's LV2 state.
+    std::unique_ptr<juce::XmlElement> pluginState()
+    {
+        juce::MemoryBlock hostState;
+        plugin->getStateInformation (hostState);
+        const auto text = hostState.toString();
+        const auto encoded = text.fromFirstOccurrenceOf ("StateString>", false, false)
+                                 .fromFirstOccurrenceOf ("\"", false, false)
+                                 .upToFirstOccurrenceOf ("\"", false, false);
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (encoded))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    std::unique_ptr<juce::LV2PluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_F (Lv2Host, LoadsUnderItsOwnUriAndProcesses)
+{
+    EXPECT_EQ (plugin->getName(), "Velmora");
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (hosttest::processesAFiniteBlock (*plugin));
+    plugin->releaseResources();
+}
+
+TEST_F (Lv2Host, ChoosingAProgramByItsScalePointReachesThePlugin)
+{
+    auto* program = parameterNamed ("Program");
+    ASSERT_NE (program, nullptr);
+    EXPECT_EQ (program->getAllValueStrings(), juce::StringArray ({ "Reverb", "Delay", "Phase", "Chorus", "Echo", "Space" }));
+
+    plugin->prepareToPlay (48000.0, 512);
+    program->setValueNotifyingHost (program->getValueForText ("Echo"));
+    EXPECT_EQ (program->getCurrentValueAsText(), "Echo");
+    ASSERT_TRUE (hosttest::processesAFiniteBlock (*plugin));
+
+    auto state = pluginState();
+    ASSERT_NE (state, nullptr);
+    auto* stored = state->getChildByAttribute ("id", "program");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getDoubleAttribute ("value"), 4.0);
+    plugin->releaseResources();
+}
+} // namespace

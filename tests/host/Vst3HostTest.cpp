@@ -1,0 +1,101 @@
+// Loads the built Velmora.vst3 through the framework's VST3 hosting, as a DAW does.
+
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class Vst3Host : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plugin = hosttest::loadPlugin (format, hosttest::vst3Bundle.getFullPathName());
+        ASSERT_NE (plugin, nullptr) << "cannot load " << hosttest::vst3Bundle.getFullPathName();
+    }
+
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+struct ParameterView
+{
+    const char* name;
+    const char* defaultText;
+};
+
+// Host names and default texts, in host order.
+const ParameterView expectedParameters[] = {
+    { "Program", "Reverb" },          { "Decay", "2.8 s" },           { "Low decay", "x 1.0" },
+    { "High decay", "x 0.50" },       { "Predelay", "40 ms" },        { "Delay left", "0 ms" },
+    { "Delay right", "0 ms" },        { "Phase", "0.0 ms" },          { "Chorus", "I" },
+    { "Echo", "0 ms" },               { "Outputs", "Front" },         { "Mix", "13 %" },
+    { "Wet only", "Off" },            { "Noise", "Off" },             { "Bypass", "Off" },
+    { "Duck", "0 %" },                { "Low cut", "Off" },           { "High cut", "Off" },
+    { "Pre+ time", "0.0 ms" },        { "Pre+ sync", "Off" },         { "Pre+ note", "1/16" },
+    { "Width", "100 %" },             { "Dual", "Off" },              { "Dual routing", "Parallel" },
+    { "Dual balance", "50 : 50" },    { "Program 2", "Chorus" },      { "Decay 2", "2.8 s" },
+    { "Low decay 2", "x 1.0" },       { "High decay 2", "x 0.50" },   { "Predelay 2", "40 ms" },
+    { "Delay left 2", "0 ms" },       { "Delay right 2", "0 ms" },    { "Phase 2", "0.0 ms" },
+    { "Chorus 2", "I" },              { "Echo 2", "0 ms" },
+};
+
+TEST_F (Vst3Host, ShowsItsIdentity)
+{
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (description.name, "Velmora");
+    EXPECT_EQ (description.manufacturerName, "TARNE AUDIO");
+    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.category, "Fx|Reverb|Delay");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+}
+
+TEST_F (Vst3Host, ListsThirtyFiveParametersWithBypassFlaggedAndNoProgramList)
+{
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedParameters)));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& want = expectedParameters[i];
+        auto* p = parameters[i];
+        EXPECT_EQ (p->getName (100), want.name) << i;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), want.defaultText) << want.name;
+        EXPECT_TRUE (p->isAutomatable()) << want.name;
+    }
+
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+    EXPECT_EQ (plugin->getBypassParameter()->getName (100), "Bypass");
+    EXPECT_EQ (plugin->getNumPrograms(), 0);
+}
+
+TEST_F (Vst3Host, AcceptsOnlyItsThreeLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set input, output;
+        bool accepted;
+    };
+    const Case cases[] = { { Set::mono(), Set::mono(), true },        { Set::stereo(), Set::stereo(), true },
+                           { Set::mono(), Set::stereo(), true },      { Set::stereo(), Set::mono(), false },
+                           { Set::create5point1(), Set::create5point1(), false },
+                           { Set::stereo(), Set::create5point1(), false } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (hosttest::layoutOf (c.input, c.output)), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+}
+
+TEST_F (Vst3Host, ReportsFortySecondsOfTailAndProcesses)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_NEAR (plugin->getTailLengthSeconds(), 40.0, 1e-6);
+    EXPECT_TRUE (hosttest::processesAFiniteBlock (*plugin));
+    plugin->releaseResources();
+}
+} // namespace

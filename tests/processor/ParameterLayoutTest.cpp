@@ -1,0 +1,143 @@
+#include "processor/HalyardProcessor.h"
+#include "processor/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace
+{
+class ParameterLayoutTest : public testing::Test
+{
+protected:
+    juce::RangedAudioParameter& parameter (std::string_view id)
+    {
+        auto* found = processor.parameters.getParameter (juce::String (id.data(), id.size()));
+        if (found == nullptr)
+            throw std::runtime_error ("no parameter " + std::string (id));
+        return *found;
+    }
+
+    juce::String textAt (std::string_view id, float value)
+    {
+        auto& p = parameter (id);
+        return p.getText (p.convertTo0to1 (value), 1024);
+    }
+
+    HalyardProcessor processor;
+};
+
+TEST_F (ParameterLayoutTest, ListsEveryParameterInHostOrderWithVersionHintAndNoLabel)
+{
+    const auto& hostParameters = processor.getParameters();
+    ASSERT_EQ (hostParameters.size(), static_cast<int> (halyard::parameterIds.size()));
+
+    for (size_t i = 0; i < halyard::parameterIds.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (hostParameters[static_cast<int> (i)]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), juce::String (halyard::parameterIds[i].data())) << i;
+        EXPECT_EQ (p->getVersionHint(), 1) << p->getParameterID();
+        EXPECT_TRUE (p->getLabel().isEmpty()) << p->getParameterID();
+        EXPECT_TRUE (p->isAutomatable()) << p->getParameterID();
+    }
+
+    EXPECT_EQ (processor.getBypassParameter(), &parameter ("bypass"));
+}
+
+struct TextCase
+{
+    std::string_view id;
+    float value;
+    const char* text;
+};
+
+class ParameterTextTest : public ParameterLayoutTest, public testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P (ParameterTextTest, ShowsTheExpectedText)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (textAt (c.id, c.value), juce::String (c.text)) << c.id << " at " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P (EdgeCases, ParameterTextTest,
+                          testing::Values (TextCase { "lowcut", 20.0f, "Off" },
+                                           TextCase { "lowcut", 20.01f, "20 Hz" },
+                                           TextCase { "lowcut", 200.0f, "200 Hz" },
+                                           TextCase { "lowcut", 999.4f, "999 Hz" },
+                                           TextCase { "lowcut", 1500.0f, "1.50 kHz" },
+                                           TextCase { "highcut", 20000.0f, "Off" },
+                                           TextCase { "highcut", 19990.0f, "20.0 kHz" },
+                                           TextCase { "highcut", 9999.0f, "10.00 kHz" },
+                                           TextCase { "highcut", 1500.0f, "1.50 kHz" },
+                                           TextCase { "highcut", 12000.0f, "12.0 kHz" },
+                                           TextCase { "phase", 0.0f, "0.0 ms" },
+                                           TextCase { "phase", 1.0f, "0.0 ms" },
+                                           TextCase { "phase", 2.0f, "0.2 ms" },
+                                           TextCase { "phase", 6.0f, "3.2 ms" },
+                                           TextCase { "phase2", 10.0f, "13.3 ms" },
+                                           TextCase { "ldelay", 63.0f, "315 ms" },
+                                           TextCase { "echo", 1.0f, "5 ms" },
+                                           TextCase { "rdelay2", 0.0f, "0 ms" },
+                                           TextCase { "balance", 0.333f, "67 : 33" },
+                                           TextCase { "balance", 0.0f, "100 : 0" },
+                                           TextCase { "balance", 1.0f, "0 : 100" },
+                                           TextCase { "balance", 0.125f, "88 : 12" },
+                                           TextCase { "mix", std::bit_cast<float> (0x3EEAEC07u), "13 %" },
+                                           TextCase { "mix", 0.5f, "15 %" },
+                                           TextCase { "mix", 1.0f, "100 %" },
+                                           TextCase { "mix", 0.0f, "0 %" },
+                                           TextCase { "duck", 0.125f, "12 %" },
+                                           TextCase { "width", 2.0f, "200 %" },
+                                           TextCase { "preplus", 9.96f, "10.0 ms" },
+                                           TextCase { "preplus", 10.0f, "10 ms" },
+                                           TextCase { "preplus", 125.5f, "125.5 ms" },
+                                           TextCase { "preplus", 250.0f, "250 ms" },
+                                           TextCase { "preplus", 100.0f / 3.0f, "33.3333 ms" },
+                                           TextCase { "preplus", 0.0f, "0.0 ms" },
+                                           TextCase { "time", 10.0f, "2.8 s" },
+                                           TextCase { "prenote", 3.0f, "1/16" },
+                                           TextCase { "outputs", 0.0f, "Rear" },
+                                           TextCase { "routing", 1.0f, "Series" }));
+
+struct MidpointCase
+{
+    std::string_view id;
+    float value;
+};
+
+class NormalisedMidpointTest : public ParameterLayoutTest, public testing::WithParamInterface<MidpointCase>
+{
+};
+
+TEST_P (NormalisedMidpointTest, SitsWhereTheRangeShapeSays)
+{
+    const auto& c = GetParam();
+    EXPECT_NEAR (parameter (c.id).convertFrom0to1 (0.5f), c.value, c.value * 1e-5f) << c.id;
+    EXPECT_NEAR (parameter (c.id).convertTo0to1 (c.value), 0.5f, 1e-5f) << c.id;
+}
+
+INSTANTIATE_TEST_SUITE_P (Ranges, NormalisedMidpointTest,
+                          testing::Values (MidpointCase { "preplus", 62.5f },
+                                           MidpointCase { "lowcut", 200.0f },
+                                           MidpointCase { "highcut", 4472.136f },
+                                           MidpointCase { "width", 1.0f },
+                                           MidpointCase { "mix", 0.5f }));
+
+TEST_F (ParameterLayoutTest, FrequencyRangesClampOutsideValues)
+{
+    auto& lowCut = parameter ("lowcut");
+    EXPECT_FLOAT_EQ (lowCut.convertTo0to1 (5.0f), 0.0f);
+    EXPECT_FLOAT_EQ (lowCut.convertTo0to1 (5000.0f), 1.0f);
+    EXPECT_FLOAT_EQ (lowCut.convertFrom0to1 (-1.0f), 20.0f);
+    EXPECT_FLOAT_EQ (lowCut.convertFrom0to1 (2.0f), 2000.0f);
+}
+
+TEST_F (ParameterLayoutTest, MixDefaultHasItsExactBitPattern)
+{
+    const auto& mix = parameter ("mix");
+    EXPECT_EQ (std::bit_cast<uint32_t> (mix.convertFrom0to1 (mix.getDefaultValue())), 0x3EEAEC07u);
+}
+} // namespace
