@@ -1,0 +1,261 @@
+#include "machine/Machine.h"
+
+#include "machine/DelayProgram.h"
+#include "machine/SharedTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace halyard
+{
+namespace
+{
+    constexpr int programLineLength = 9247;
+    constexpr int predelayTicksPerStep = 516;
+    constexpr int healthCheckInterval = 512;
+    constexpr float blendStep = 1.0f / 1200.0f;
+    // Includes the factor 2 that restores the level halved by zero stuffing.
+    constexpr double outputGain = 2.08666;
+
+    float sanitisedMix (float mix) noexcept
+    {
+        if (std::isnan (mix))
+            return 0.0f;
+        if (std::isinf (mix))
+            return mix > 0.0f ? 1.0f : 0.0f;
+        return mix;
+    }
+} // namespace
+
+Machine::Machine()
+    : inputFilter (makeInputCascade()), leftOutputFilter (makeOutputCascade()), rightOutputFilter (makeOutputCascade())
+{
+}
+
+void Machine::prepare (double newHostRate)
+{
+    hostRate = newHostRate;
+    directCore = runsAtCoreRate (hostRate);
+    programLine.prepare (programLineLength);
+    echoProgram.prepare();
+    latency = halyard::resamplingLatency (hostRate);
+    if (! directCore)
+    {
+        inputResampler.setUp (hostRate, coreRate);
+        leftResampler.setUp (coreRate, hostRate);
+        rightResampler.setUp (coreRate, hostRate);
+        fifo.prepare (latency);
+    }
+    reset();
+}
+
+void Machine::reset() noexcept
+{
+    inputFilter.reset();
+    leftOutputFilter.reset();
+    rightOutputFilter.reset();
+    leftDcBlocker.reset();
+    rightDcBlocker.reset();
+    leftConverter.reset();
+    rightConverter.reset();
+    betweenTicks = false;
+
+    inputConverter.reset();
+
+    clearProgramMemories (true);
+
+    tickCounter = 0;
+    hasProcessed = false;
+    fault = false;
+    scheduler.reset();
+    programSwitch.reset();
+    hostSampleCounter = 0;
+
+    if (! directCore)
+    {
+        inputResampler.reset();
+        leftResampler.reset();
+        rightResampler.reset();
+        fifo.reset();
+    }
+
+    applySettings (settings);
+}
+
+void Machine::applySettings (const MachineSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    settings.program = std::clamp (settings.program, 0, 5);
+    settings.mix = sanitisedMix (settings.mix);
+
+    inputConverter.setHiss (settings.noise != 0);
+    setLeverTargets();
+    setMixTargets();
+    if (! hasProcessed)
+        jumpToSettings();
+    gains.startRamp (static_cast<float> (hostRate * 0.05));
+}
+
+void Machine::setLeverTargets() noexcept
+{
+    scheduler.predelay.target = std::clamp (settings.predelay, 0, 3) * predelayTicksPerStep;
+    scheduler.left.target = DelayProgram::stepTicks (settings.ldelay);
+    scheduler.right.target = DelayProgram::stepTicks (settings.rdelay);
+    scheduler.echo.target = EchoProgram::stepTicks (settings.echo);
+    echoProgram.setRepeats (settings.hf);
+}
+
+void Machine::setMixTargets() noexcept
+{
+    float wet = mixLawGain (settings.mix);
+    float dry = 1.0f - wet;
+    if (settings.wetonly)
+    {
+        wet = 1.0f;
+        dry = 0.0f;
+    }
+    if (! settings.active)
+    {
+        wet = 0.0f;
+        dry = 1.0f;
+    }
+    gains.wetTarget = wet;
+    gains.dryTarget = dry;
+}
+
+// Before the first sample after a reset, settings take effect at once instead of gliding.
+void Machine::jumpToSettings() noexcept
+{
+    program = static_cast<ProgramId> (settings.program);
+    gains.jumpToTargets();
+    scheduler.jumpToTargets();
+    outputsBlend = settings.outputs != 0 ? 1.0f : 0.0f;
+}
+
+void Machine::processSample (float x, float& outL, float& outR) noexcept
+{
+    if (! std::isfinite (x))
+        x = 0.0f;
+    hasProcessed = true;
+    gains.advance();
+
+    StereoSample out = directCore ? runCore (x) : runResampled (x);
+    if (! std::isfinite (out.left) || ! std::isfinite (out.right))
+    {
+        out = {};
+        fault = true;
+    }
+    outL = out.left;
+    outR = out.right;
+
+    if (++hostSampleCounter == healthCheckInterval)
+    {
+        hostSampleCounter = 0;
+        healthCheck();
+    }
+}
+
+StereoSample Machine::runResampled (float x) noexcept
+{
+    inputResampler.push (x, [this] (float coreSample) {
+        const StereoSample core = runCore (coreSample);
+        leftResampler.push (core.left, [this] (float y) { fifo.writeLeft (y); });
+        rightResampler.push (core.right, [this] (float y) { fifo.writeRight (y); });
+    });
+    return fifo.read();
+}
+
+StereoSample Machine::runCore (float x) noexcept
+{
+    const double filtered = inputFilter.process (x);
+    const Stereo<double> tick = betweenTicks ? Stereo<double> {} : programTick (static_cast<float> (filtered));
+    betweenTicks = ! betweenTicks;
+    return { static_cast<float> (leftOutputFilter.process (tick.left)),
+             static_cast<float> (rightOutputFilter.process (tick.right)) };
+}
+
+Stereo<double> Machine::programTick (float v) noexcept
+{
+    float r = inputConverter.process (v);
+    scheduler.tick (static_cast<int32_t> (tickCounter % ChangeScheduler::cycleTicks));
+    ++tickCounter;
+    slewOutputsBlend();
+    switchProgramIfDue();
+    r *= programSwitch.fadeInGain;
+
+    StereoSample out = runProgram (r);
+    out.left *= programSwitch.fadeOutGain;
+    out.right *= programSwitch.fadeOutGain;
+    return finishOutput (out);
+}
+
+// Reverb, Phase, Chorus and Space have no code yet and stay silent.
+StereoSample Machine::runProgram (float r) noexcept
+{
+    switch (program)
+    {
+        case ProgramId::delay:
+            return DelayProgram::process (r, programLine, scheduler.predelay, scheduler.left, scheduler.right, outputsBlend);
+        case ProgramId::echo:
+            return echoProgram.process (r, programLine, scheduler.predelay, scheduler.echo, outputsBlend);
+        case ProgramId::reverb:
+        case ProgramId::phase:
+        case ProgramId::chorus:
+        case ProgramId::space:
+            break;
+    }
+    return {};
+}
+
+// Output clip stage, DC blocking and output gain of both channels.
+Stereo<double> Machine::finishOutput (StereoSample programOut) noexcept
+{
+    const double left = leftDcBlocker.process (leftConverter.process (programOut.left));
+    const double right = rightDcBlocker.process (rightConverter.process (programOut.right));
+    return { static_cast<double> (static_cast<float> (left)) * outputGain,
+             static_cast<double> (static_cast<float> (right)) * outputGain };
+}
+
+void Machine::slewOutputsBlend() noexcept
+{
+    const float target = settings.outputs != 0 ? 1.0f : 0.0f;
+    const float difference = target - outputsBlend;
+    if (difference > blendStep)
+        outputsBlend += blendStep;
+    else if (difference < -blendStep)
+        outputsBlend -= blendStep;
+    else
+        outputsBlend = target;
+}
+
+void Machine::switchProgramIfDue() noexcept
+{
+    const auto wanted = static_cast<ProgramId> (settings.program);
+    if (programSwitch.advance (wanted != program))
+    {
+        program = wanted;
+        clearProgramMemories (false);
+    }
+}
+
+void Machine::clearProgramMemories (bool resetPositions) noexcept
+{
+    programLine.clear (resetPositions);
+    echoProgram.clear (resetPositions);
+    scheduler.echo.counter = 0;
+}
+
+void Machine::healthCheck() noexcept
+{
+    if (fault || ! statesAreFinite())
+        reset();
+}
+
+bool Machine::statesAreFinite() const noexcept
+{
+    return inputFilter.isFinite() && leftOutputFilter.isFinite() && rightOutputFilter.isFinite()
+           && leftDcBlocker.isFinite() && rightDcBlocker.isFinite() && inputConverter.isFinite()
+           && std::isfinite (gains.wet) && std::isfinite (gains.dry);
+}
+} // namespace halyard

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "machine/Biquad.h"
+#include "machine/ChangeScheduler.h"
+#include "machine/DcBlocker.h"
+#include "machine/DelayLine.h"
+#include "machine/EchoProgram.h"
+#include "machine/InputConverter.h"
+#include "machine/MachineSettings.h"
+#include "machine/OutputConverter.h"
+#include "machine/OutputFifo.h"
+#include "machine/ProgramSwitch.h"
+#include "machine/Resampler.h"
+#include "machine/Stereo.h"
+#include "machine/WetDryGains.h"
+
+#include <cstdint>
+
+namespace halyard
+{
+// One vintage reverberation unit, sample by sample. The host rate is converted to the 48 kHz core,
+// which band-limits and keeps every second sample for the converter model and the programs at 24 kHz
+// (one program tick), then interpolates back. Every delay inside is counted in program ticks.
+//
+// Life cycle: applySettings, then prepare (audio stopped), then processSample and applySettings on the
+// audio thread; nothing allocates after prepare.
+class Machine
+{
+public:
+    static constexpr double converterClipLevel = InputConverter::clipLevel;
+
+    Machine();
+
+    void prepare (double hostRate);
+    void reset() noexcept;
+    void applySettings (const MachineSettings& newSettings) noexcept;
+    void processSample (float x, float& outL, float& outR) noexcept;
+
+    float wetGain() const noexcept { return gains.wet; }
+    float dryGain() const noexcept { return gains.dry; }
+    int currentProgram() const noexcept { return static_cast<int> (program); }
+    int resamplingLatency() const noexcept { return latency; }
+
+    // Converter meters, read and zeroed once per block by the processor.
+    double takeInputPeak() noexcept { return inputConverter.takePeak(); }
+    int32_t takeClipCount() noexcept { return inputConverter.takeClipCount(); }
+
+private:
+    StereoSample runResampled (float x) noexcept;
+    StereoSample runCore (float x) noexcept;
+    Stereo<double> programTick (float v) noexcept;
+    StereoSample runProgram (float r) noexcept;
+    Stereo<double> finishOutput (StereoSample programOut) noexcept;
+
+    void setLeverTargets() noexcept;
+    void setMixTargets() noexcept;
+    void jumpToSettings() noexcept;
+    void slewOutputsBlend() noexcept;
+    void switchProgramIfDue() noexcept;
+    void clearProgramMemories (bool resetPositions) noexcept;
+    void healthCheck() noexcept;
+    bool statesAreFinite() const noexcept;
+
+    MachineSettings settings;
+
+    // Host rate
+    double hostRate = coreRate;
+    bool directCore = true;
+    Resampler inputResampler, leftResampler, rightResampler;
+    OutputFifo fifo;
+    int latency = 0;
+
+    // Core rate
+    BiquadCascade inputFilter, leftOutputFilter, rightOutputFilter;
+    bool betweenTicks = false; // the zero-stuffed core sample between two program ticks
+
+    // Converter
+    InputConverter inputConverter;
+    OutputConverter leftConverter, rightConverter;
+    DcBlocker leftDcBlocker, rightDcBlocker;
+
+    // Program rate
+    uint64_t tickCounter = 0;
+    ProgramId program = ProgramId::reverb;
+    ProgramSwitch programSwitch;
+    float outputsBlend = 1.0f; // 1 = FRONT pair, 0 = REAR pair
+    ChangeScheduler scheduler;
+    DelayLine programLine;
+    EchoProgram echoProgram;
+
+    // Host rate, after the core
+    WetDryGains gains;
+    int hostSampleCounter = 0;
+    bool hasProcessed = false;
+    bool fault = false;
+};
+} // namespace halyard

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "machine/DelayLine.h"
+#include "machine/LeverSlot.h"
+
+namespace halyard
+{
+// Reads `line` at the slot's current value plus `offset` and, while the slot crossfades, blends towards
+// the tap at its next value.
+inline float readSlotTap (const DelayLine& line, const LeverSlot& slot, int offset) noexcept
+{
+    const float tap = line.read (slot.current + offset);
+    if (! slot.isCrossfading())
+        return tap;
+    return tap + (line.read (slot.next + offset) - tap) * slot.fraction();
+}
+} // namespace halyard

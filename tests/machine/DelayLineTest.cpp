@@ -1,0 +1,56 @@
+#include "machine/DelayLine.h"
+
+#include <gtest/gtest.h>
+
+namespace halyard
+{
+TEST (DelayLine, CapacityIsThePowerOfTwoNotBelowTheMinimum)
+{
+    const std::pair<int, int> cases[] { { 1, 1 }, { 7549, 8192 }, { 9247, 16384 }, { 1024, 1024 }, { 1025, 2048 } };
+    for (auto [minimum, capacity] : cases)
+    {
+        DelayLine line;
+        line.prepare (minimum);
+        EXPECT_EQ (line.capacity(), capacity) << minimum;
+    }
+}
+
+TEST (DelayLine, DelayCountsFromTheValueOfTheCurrentTick)
+{
+    DelayLine line;
+    line.prepare (16);
+    for (int n = 0; n < 40; ++n)
+    {
+        EXPECT_EQ (line.readBeforePush (1), n >= 1 ? n - 1 : 0) << "before the push, delay 1 is the previous tick";
+        EXPECT_EQ (line.readBeforePush (5), n >= 5 ? n - 5 : 0);
+        line.push (static_cast<float> (n));
+        EXPECT_EQ (line.read (0), n);
+        EXPECT_EQ (line.read (5), n >= 5 ? n - 5 : 0);
+        EXPECT_EQ (line.read (15), n >= 15 ? n - 15 : 0);
+    }
+}
+
+TEST (DelayLine, FractionalDelayBlendsNeighbours)
+{
+    DelayLine line;
+    line.prepare (8);
+    for (float x : { 0.0f, 0.0f, 4.0f, 8.0f })
+        line.push (x);
+    EXPECT_FLOAT_EQ (line.readFractional (0.25), 7.0f);
+    EXPECT_FLOAT_EQ (line.readFractional (1.5), 2.0f);
+    EXPECT_EQ (line.readFractional (1.0), 4.0f);
+}
+
+TEST (DelayLine, ClearKeepsOrResetsThePosition)
+{
+    DelayLine line;
+    line.prepare (8);
+    line.push (1.0f);
+    line.push (2.0f);
+    line.clear (false);
+    EXPECT_EQ (line.read (0), 0.0f);
+    line.push (3.0f);
+    EXPECT_EQ (line.read (0), 3.0f);
+    EXPECT_EQ (line.read (1), 0.0f);
+}
+} // namespace halyard
