@@ -45,11 +45,26 @@ namespace
         }
         return table;
     }
+
+    KernelPoints buildKernelPoints() noexcept
+    {
+        const auto& t = kaiserSincTable();
+        KernelPoints points {};
+        for (size_t j = 0; j < points.size(); ++j)
+            points[j] = { t[j], static_cast<double> (t[j + 1] - t[j]) };
+        return points;
+    }
 } // namespace
 
 const KaiserSincTable& kaiserSincTable() noexcept
 {
     static const KaiserSincTable table = buildTable();
     return table;
+}
+
+const KernelPoints& kaiserSincKernelPoints() noexcept
+{
+    static const KernelPoints points = buildKernelPoints();
+    return points;
 }
 } // namespace halyard

@@ -17,4 +17,16 @@ using KaiserSincTable = std::array<float, kaiserSincPaddedSize>;
 // Sinc over 12 zero crossings each side, Kaiser window with beta 9, 256 points per crossing.
 // Built once per process on first use (thread-safe) and shared by every Resampler.
 const KaiserSincTable& kaiserSincTable() noexcept;
+
+// The table prepared for linear interpolation: t[j] and the single-precision difference t[j+1] - t[j],
+// both widened to double, so that the weight at u is value + slope * (u - j).
+struct KernelPoint
+{
+    double value;
+    double slope;
+};
+
+using KernelPoints = std::array<KernelPoint, kaiserSincPaddedSize - 1>;
+
+const KernelPoints& kaiserSincKernelPoints() noexcept;
 } // namespace halyard

@@ -43,8 +43,7 @@ void Machine::prepare (double newHostRate)
     if (! directCore)
     {
         inputResampler.setUp (hostRate, coreRate);
-        leftResampler.setUp (coreRate, hostRate);
-        rightResampler.setUp (coreRate, hostRate);
+        outputResampler.setUp (coreRate, hostRate);
         fifo.prepare (latency);
     }
     reset();
@@ -75,8 +74,7 @@ void Machine::reset() noexcept
     if (! directCore)
     {
         inputResampler.reset();
-        leftResampler.reset();
-        rightResampler.reset();
+        outputResampler.reset();
         fifo.reset();
     }
 
@@ -158,10 +156,9 @@ void Machine::processSample (float x, float& outL, float& outR) noexcept
 
 StereoSample Machine::runResampled (float x) noexcept
 {
-    inputResampler.push (x, [this] (float coreSample) {
-        const StereoSample core = runCore (coreSample);
-        leftResampler.push (core.left, [this] (float y) { fifo.writeLeft (y); });
-        rightResampler.push (core.right, [this] (float y) { fifo.writeRight (y); });
+    inputResampler.push ({ x }, [this] (Resampler<1>::Frame coreSample) {
+        const StereoSample core = runCore (coreSample[0]);
+        outputResampler.push ({ core.left, core.right }, [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
     });
     return fifo.read();
 }

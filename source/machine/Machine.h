@@ -66,7 +66,8 @@ private:
     // Host rate
     double hostRate = coreRate;
     bool directCore = true;
-    Resampler inputResampler, leftResampler, rightResampler;
+    Resampler<1> inputResampler;
+    Resampler<2> outputResampler; // left and right in step
     OutputFifo fifo;
     int latency = 0;
 

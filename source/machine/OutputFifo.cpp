@@ -20,8 +20,8 @@ int resamplingLatency (double hostRate) noexcept
 {
     if (runsAtCoreRate (hostRate))
         return 0;
-    const int inputHalfWidth = Resampler::halfWidthFor (hostRate, coreRate);
-    const int outputHalfWidth = Resampler::halfWidthFor (coreRate, hostRate);
+    const int inputHalfWidth = resamplerHalfWidth (hostRate, coreRate);
+    const int outputHalfWidth = resamplerHalfWidth (coreRate, hostRate);
     const double hostSamplesPerCoreSample = hostRate / coreRate;
     const int burstMargin = std::max (4, static_cast<int> (std::ceil (hostSamplesPerCoreSample)));
     return inputHalfWidth + static_cast<int> (std::ceil (outputHalfWidth * hostRate / coreRate)) + burstMargin;
@@ -41,7 +41,7 @@ void OutputFifo::reset() noexcept
 {
     std::fill (left.begin(), left.end(), 0.0f);
     std::fill (right.begin(), right.end(), 0.0f);
-    leftWriteCount = rightWriteCount = 0;
+    writeCount = 0;
     readCount = -latencySamples;
 }
 } // namespace halyard

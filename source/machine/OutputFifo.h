@@ -15,7 +15,7 @@ bool runsAtCoreRate (double hostRate) noexcept;
 // Delay, in host samples, added by converting to the core rate and back; 0 at the core rate.
 int resamplingLatency (double hostRate) noexcept;
 
-// Collects the host-rate output of the two output Resamplers; read once per host sample, starting
+// Collects the host-rate output of the output Resampler; read once per host sample, starting
 // `latency` samples after a reset so that enough output has always arrived.
 class OutputFifo
 {
@@ -23,13 +23,17 @@ public:
     void prepare (int latency);
     void reset() noexcept;
 
-    void writeLeft (float x) noexcept { left[leftWriteCount++ & mask] = x; }
-    void writeRight (float x) noexcept { right[rightWriteCount++ & mask] = x; }
+    void write (float l, float r) noexcept
+    {
+        const auto index = static_cast<uint64_t> (writeCount++) & mask;
+        left[index] = l;
+        right[index] = r;
+    }
 
     StereoSample read() noexcept
     {
         StereoSample out;
-        if (readCount >= 0 && readCount < leftWriteCount && readCount < rightWriteCount)
+        if (readCount >= 0 && readCount < writeCount)
         {
             const auto index = static_cast<uint64_t> (readCount) & mask;
             out = { left[index], right[index] };
@@ -41,7 +45,7 @@ public:
 private:
     std::vector<float> left, right;
     uint64_t mask = 0;
-    int64_t leftWriteCount = 0, rightWriteCount = 0;
+    int64_t writeCount = 0;
     int64_t readCount = 0;
     int latencySamples = 0;
 };

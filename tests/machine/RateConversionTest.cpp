@@ -72,13 +72,13 @@ TEST (Resampler, GainAtDcIsExactlyOne)
                                                     { 22050, 48000 }, { 48000, 384000 } };
     for (auto [from, to] : conversions)
     {
-        Resampler resampler;
+        Resampler<2> resampler;
         resampler.setUp (from, to);
         int produced = 0, exact = 0;
         for (int n = 0; n < 4000; ++n)
-            resampler.push (0.5f, [&] (float y) {
+            resampler.push ({ 0.5f, -0.25f }, [&] (Resampler<2>::Frame y) {
                 if (++produced > 400)
-                    exact += y == 0.5f ? 1 : 0;
+                    exact += y[0] == 0.5f && y[1] == -0.25f ? 1 : 0;
             });
         EXPECT_GT (produced, 400) << from << " -> " << to;
         EXPECT_EQ (exact, produced - 400) << from << " -> " << to;
@@ -87,11 +87,11 @@ TEST (Resampler, GainAtDcIsExactlyOne)
 
 TEST (Resampler, ProducesOutputAtTheRateRatio)
 {
-    Resampler resampler;
+    Resampler<1> resampler;
     resampler.setUp (44100, 48000);
     int produced = 0;
     for (int n = 0; n < 44100; ++n)
-        resampler.push (0.0f, [&] (float) { ++produced; });
+        resampler.push ({ 0.0f }, [&] (Resampler<1>::Frame) { ++produced; });
     EXPECT_NEAR (produced, 48000, 20);
 }
 
