@@ -209,6 +209,35 @@ TEST (MachineProgramSwitch, FadesOutStartsEmptyAndFadesIn)
     EXPECT_NEAR (rms (x, fadeInStart + 2 * 1100 - 48, fadeInStart + 2 * 1100 + 48) / steady, 1100.0 / 1200.0, 0.03);
 }
 
+TEST (MachineOutputs, FrontToRearGlidesOver1200Ticks)
+{
+    // The right tap (121 ticks) is half a period behind the left one (0 ticks), so the REAR pair's mean
+    // of the two cancels: the left output fades from the tone to silence as the blend moves.
+    const double frequency = 24000.0 / 242.0;
+    auto s = delaySettings();
+    s.rdelay = 1;
+    auto machine = preparedMachine (coreRate, s);
+    const auto tone = [&] (std::size_t n) { return sine (frequency, coreRate, n, 0.5); };
+    constexpr std::size_t switchAt = 24000;
+    Rendered out;
+    render (*machine, switchAt, tone, out);
+    s.outputs = 0;
+    machine->applySettings (s);
+    render (*machine, 8000, [&] (std::size_t n) { return tone (n + switchAt); }, out);
+
+    const std::size_t period = 484; // host samples
+    const double front = rms (out.left, switchAt - 4 * period, switchAt);
+    const auto levelAtTick = [&] (std::size_t tick) {
+        const std::size_t centre = switchAt + 2 * tick;
+        return rms (out.left, centre - period / 2, centre + period / 2) / front;
+    };
+    EXPECT_NEAR (levelAtTick (300), 0.75, 0.03);
+    EXPECT_NEAR (levelAtTick (600), 0.5, 0.03);
+    EXPECT_NEAR (levelAtTick (900), 0.25, 0.03);
+    EXPECT_LT (decibels (rms (out.left, switchAt + 2 * 1200 + 100, out.left.size()) / front), -55.0)
+        << "only the DC blockers' slow tail remains";
+}
+
 TEST (MachineConverter, ClipPointIsLowerForHighFrequencies)
 {
     const auto clipPoint = [] (double frequency) {
