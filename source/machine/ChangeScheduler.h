@@ -34,7 +34,6 @@ public:
     }
 
     bool isPredelayPending() const noexcept { return pending; }
-    int32_t predelayCountdown() const noexcept { return countdown; }
 
 private:
     void advance() noexcept;

@@ -71,8 +71,10 @@ private:
     // beyond the kernel read the table's zero padding, so the loop carries no branch.
     Frame interpolate() const noexcept
     {
-        const int lo = static_cast<int> (std::ceil (-position - halfWidth));
-        const int hi = static_cast<int> (std::floor (halfWidth - position));
+        // Here the position lies in (-N - 1, -N], so the taps run from ceil(-position - N), that is 0 or 1,
+        // to floor(N - position) = 2N (a rounding up to 2N + 1 would only add a tap of weight 0).
+        const int lo = position == -halfWidth ? 0 : 1;
+        const int hi = 2 * halfWidth;
         const double* frame = ring.data() + (newest - static_cast<uint32_t> (lo)) * Channels;
         double distance = lo + position; // exact: |lo + position| never exceeds |position|
         std::array<double, Channels> total {};
