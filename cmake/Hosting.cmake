@@ -6,7 +6,8 @@ target_link_libraries(velmora_hosting
         juce::juce_audio_utils
         juce::juce_audio_formats
     PUBLIC
-        juce::juce_recommended_config_flags)
+        juce::juce_recommended_config_flags
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(velmora_hosting
     PUBLIC
         JUCE_PLUGINHOST_VST3=1

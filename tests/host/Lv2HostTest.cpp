@@ -4,31 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
 class Lv2Host : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The LV2 world finds bundles through LV2_PATH; look only at the one just built.
-        setenv ("LV2_PATH", hosttest::lv2Bundle.getParentDirectory().getFullPathName().toRawUTF8(), 1);
-    }
-
     void SetUp() override
     {
+        // Look only at the bundle just built, not at what the machine has installed.
         format = std::make_unique<juce::LV2PluginFormat>();
-        plugin = hosttest::loadPlugin (*format, "https://tarne.audio/plugins/velmora");
+        const auto found = format->searchPathsForPlugins (juce::FileSearchPath (hosttest::lv2Bundle.getParentDirectory().getFullPathName()), true, false);
+        ASSERT_TRUE (found.contains (VELMORA_LV2_URI)) << found.joinIntoString (", ");
+        plugin = hosttest::loadPlugin (*format, VELMORA_LV2_URI);
         ASSERT_NE (plugin, nullptr) << "cannot load the LV2 bundle at " << hosttest::lv2Bundle.getFullPathName();
     }
 
-    juce::RangedAudioParameter* parameterNamed (const juce::String& name)
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name)
     {
         for (auto* p : plugin->getParameters())
             if (p->getName (100) == name)
-                return dynamic_cast<juce::RangedAudioParameter*> (p);
+                return p;
         return nullptr;
     }
 
