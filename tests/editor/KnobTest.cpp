@@ -309,7 +309,6 @@ TEST (Knob, ShowsTheValueTextOrItsReplacement)
     replaced->valueToText = [] (double) { return juce::String ("1/8 D"); };
     auto reference = makeBigKnob();
     reference->setValue (0.5, juce::dontSendNotification);
-    reference->setNumDecimalPlacesToDisplay (2);
     reference->textFromValueFunction = [] (double) { return juce::String ("1/8 D"); };
 
     EXPECT_FALSE (sameImage (render (*plain), render (*replaced)));
