@@ -32,6 +32,14 @@ public:
         return (1.0f - fraction) * read (whole) + fraction * read (whole + 1);
     }
 
+    // The same interpolation for a line read before this tick's push.
+    float readFractionalBeforePush (double delay) const noexcept
+    {
+        const int whole = static_cast<int> (delay);
+        const auto fraction = static_cast<float> (delay - whole);
+        return (1.0f - fraction) * readBeforePush (whole) + fraction * readBeforePush (whole + 1);
+    }
+
     int capacity() const noexcept { return static_cast<int> (buffer.size()); }
 
 private:

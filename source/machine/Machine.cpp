@@ -37,6 +37,7 @@ void Machine::prepare (double newHostRate)
 {
     hostRate = newHostRate;
     directCore = runsAtCoreRate (hostRate);
+    reverbProgram.prepare (settings);
     programLine.prepare (programLineLength);
     echoProgram.prepare();
     latency = halyard::resamplingLatency (hostRate);
@@ -63,6 +64,7 @@ void Machine::reset() noexcept
     inputConverter.reset();
 
     clearProgramMemories (true);
+    reverbProgram.restart (settings);
 
     tickCounter = 0;
     hasProcessed = false;
@@ -87,6 +89,7 @@ void Machine::applySettings (const MachineSettings& newSettings) noexcept
     settings.program = std::clamp (settings.program, 0, 5);
     settings.mix = sanitisedMix (settings.mix);
 
+    reverbProgram.update (settings);
     inputConverter.setHiss (settings.noise != 0);
     setLeverTargets();
     setMixTargets();
@@ -187,16 +190,17 @@ Stereo<double> Machine::programTick (float v) noexcept
     return finishOutput (out);
 }
 
-// Reverb, Phase, Chorus and Space have no code yet and stay silent.
+// Phase, Chorus and Space have no code yet and stay silent.
 StereoSample Machine::runProgram (float r) noexcept
 {
     switch (program)
     {
+        case ProgramId::reverb:
+            return reverbProgram.process (r, scheduler.predelay, 1.0f - outputsBlend);
         case ProgramId::delay:
             return DelayProgram::process (r, programLine, scheduler.predelay, scheduler.left, scheduler.right, outputsBlend);
         case ProgramId::echo:
             return echoProgram.process (r, programLine, scheduler.predelay, scheduler.echo, outputsBlend);
-        case ProgramId::reverb:
         case ProgramId::phase:
         case ProgramId::chorus:
         case ProgramId::space:
@@ -238,6 +242,7 @@ void Machine::switchProgramIfDue() noexcept
 
 void Machine::clearProgramMemories (bool resetPositions) noexcept
 {
+    reverbProgram.clear (resetPositions);
     programLine.clear (resetPositions);
     echoProgram.clear (resetPositions);
     scheduler.echo.counter = 0;

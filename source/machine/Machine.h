@@ -11,6 +11,7 @@
 #include "machine/OutputFifo.h"
 #include "machine/ProgramSwitch.h"
 #include "machine/Resampler.h"
+#include "machine/ReverbProgram.h"
 #include "machine/Stereo.h"
 #include "machine/WetDryGains.h"
 
@@ -87,6 +88,7 @@ private:
     float outputsBlend = 1.0f; // 1 = FRONT pair, 0 = REAR pair
     ChangeScheduler scheduler;
     DelayLine programLine;
+    ReverbProgram reverbProgram;
     EchoProgram echoProgram;
 
     // Host rate, after the core

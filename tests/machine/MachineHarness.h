@@ -34,6 +34,13 @@ inline MachineSettings echoSettings (int32_t echoStep, int32_t repeats, int32_t 
     return s;
 }
 
+inline MachineSettings programSettings (ProgramId program)
+{
+    MachineSettings s = delaySettings();
+    s.program = static_cast<int32_t> (program);
+    return s;
+}
+
 inline std::unique_ptr<Machine> preparedMachine (double rate, const MachineSettings& settings)
 {
     auto machine = std::make_unique<Machine>();

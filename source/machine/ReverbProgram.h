@@ -1,0 +1,82 @@
+#pragma once
+
+#include "machine/DelayLine.h"
+#include "machine/FirstOrderFilter.h"
+#include "machine/LeverSlot.h"
+#include "machine/MachineSettings.h"
+#include "machine/ReverbModulation.h"
+#include "machine/Stereo.h"
+
+#include <array>
+#include <cstddef>
+
+namespace halyard
+{
+// Program 0: a stereo reverberator. Tone filter, predelay with six early taps, three allpass diffusers,
+// three independent loops whose decay follows the decay tables at low, mid and high frequencies, and a
+// matrix of fixed and slowly moving taps into four output lines that feed the FRONT and REAR pairs.
+class ReverbProgram
+{
+public:
+    ReverbProgram();
+
+    // Allocates the lines and designs the fixed filters; then as `restart`.
+    void prepare (const MachineSettings& settings);
+    // Restarts the modulation and recomputes the decay with the output level at its target at once (the
+    // machine's reset, after `clear` with positions).
+    void restart (const MachineSettings& settings) noexcept;
+    // Loop gains, shelves and the output level target from time, lf and hf; takes effect in the next tick,
+    // only the output level glides.
+    void update (const MachineSettings& settings) noexcept;
+    // Zeroes all lines and filter states; the modulation keeps running.
+    void clear (bool resetPositions) noexcept;
+
+    // rearBlend: 0 = FRONT pair, 1 = REAR pair.
+    StereoSample process (float in, const LeverSlot& predelay, float rearBlend) noexcept;
+
+    float loopGain (int loop) const noexcept { return loops[static_cast<std::size_t> (loop)].gain; }
+    float outputLevelTarget() const noexcept { return levelTarget; }
+
+private:
+    struct ToneFilter
+    {
+        float h1 = 0.0f, h2 = 0.0f, h3 = 0.0f, u1 = 0.0f;
+        float process (float h) noexcept;
+        void reset() noexcept { h1 = h2 = h3 = u1 = 0.0f; }
+    };
+
+    struct Loop
+    {
+        DelayLine line;
+        float gain = 0.0f;
+        FirstOrderFilter lowShelf, highShelf;       // in the loop
+        FirstOrderFilter tapLowShelf, tapHighShelf; // on the first moving tap (loops 2 and 3)
+    };
+
+    struct EarlyTaps
+    {
+        float left, right, first;
+    };
+
+    float blockDc (float in) noexcept;
+    EarlyTaps readEarlyTaps (const LeverSlot& predelay) const noexcept;
+    float diffuse (float x) noexcept;
+    std::array<float, 4> sumTaps (const std::array<double, 3>& offsets) noexcept;
+    void designLoop (Loop& loop, int length, int time, int lf, int hf) noexcept;
+
+    DelayLine inputLine, rearDirectLine;
+    std::array<DelayLine, 3> diffusers;
+    std::array<Loop, 3> loops;
+    std::array<DelayLine, 4> outputLines;
+
+    float dcState = 0.0f;
+    double dcCoefficient = 0.0;
+    ToneFilter toneFilter;
+    FirstOrderFilter inputShelf;
+    ReverbModulation modulation;
+
+    float levelTarget = 1.0f;
+    float level = 1.0f;
+    bool levelImmediate = true;
+};
+} // namespace halyard
