@@ -40,6 +40,7 @@ void Machine::prepare (double newHostRate)
     reverbProgram.prepare (settings);
     programLine.prepare (programLineLength);
     echoProgram.prepare();
+    spaceProgram.prepare();
     latency = halyard::resamplingLatency (hostRate);
     if (! directCore)
     {
@@ -190,7 +191,7 @@ Stereo<double> Machine::programTick (float v) noexcept
     return finishOutput (out);
 }
 
-// Phase, Chorus and Space have no code yet and stay silent.
+// Phase and Chorus have no code yet and stay silent.
 StereoSample Machine::runProgram (float r) noexcept
 {
     switch (program)
@@ -201,9 +202,10 @@ StereoSample Machine::runProgram (float r) noexcept
             return DelayProgram::process (r, programLine, scheduler.predelay, scheduler.left, scheduler.right, outputsBlend);
         case ProgramId::echo:
             return echoProgram.process (r, programLine, scheduler.predelay, scheduler.echo, outputsBlend);
+        case ProgramId::space:
+            return spaceProgram.process (r, programLine, scheduler.predelay, outputsBlend);
         case ProgramId::phase:
         case ProgramId::chorus:
-        case ProgramId::space:
             break;
     }
     return {};
@@ -245,6 +247,7 @@ void Machine::clearProgramMemories (bool resetPositions) noexcept
     reverbProgram.clear (resetPositions);
     programLine.clear (resetPositions);
     echoProgram.clear (resetPositions);
+    spaceProgram.clear (resetPositions);
     scheduler.echo.counter = 0;
 }
 

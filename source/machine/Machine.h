@@ -12,6 +12,7 @@
 #include "machine/ProgramSwitch.h"
 #include "machine/Resampler.h"
 #include "machine/ReverbProgram.h"
+#include "machine/SpaceProgram.h"
 #include "machine/Stereo.h"
 #include "machine/WetDryGains.h"
 
@@ -90,6 +91,7 @@ private:
     DelayLine programLine;
     ReverbProgram reverbProgram;
     EchoProgram echoProgram;
+    SpaceProgram spaceProgram;
 
     // Host rate, after the core
     WetDryGains gains;
