@@ -66,12 +66,15 @@ void Machine::reset() noexcept
 
     clearProgramMemories (true);
     reverbProgram.restart (settings);
+    driftModulators.restart();
 
     tickCounter = 0;
     hasProcessed = false;
     fault = false;
     scheduler.reset();
     programSwitch.reset();
+    chorusProgram.reset();
+    phaseProgram.reset();
     hostSampleCounter = 0;
 
     if (! directCore)
@@ -105,6 +108,7 @@ void Machine::setLeverTargets() noexcept
     scheduler.left.target = DelayProgram::stepTicks (settings.ldelay);
     scheduler.right.target = DelayProgram::stepTicks (settings.rdelay);
     scheduler.echo.target = EchoProgram::stepTicks (settings.echo);
+    phaseTarget = PhaseProgram::targetFor (settings.phase);
     echoProgram.setRepeats (settings.hf);
 }
 
@@ -132,6 +136,8 @@ void Machine::jumpToSettings() noexcept
     program = static_cast<ProgramId> (settings.program);
     gains.jumpToTargets();
     scheduler.jumpToTargets();
+    phaseProgram.jumpTo (phaseTarget);
+    chorusProgram.jumpToMode (settings.chorus);
     outputsBlend = settings.outputs != 0 ? 1.0f : 0.0f;
 }
 
@@ -184,6 +190,7 @@ Stereo<double> Machine::programTick (float v) noexcept
     slewOutputsBlend();
     switchProgramIfDue();
     r *= programSwitch.fadeInGain;
+    driftModulators.advance();
 
     StereoSample out = runProgram (r);
     out.left *= programSwitch.fadeOutGain;
@@ -191,7 +198,6 @@ Stereo<double> Machine::programTick (float v) noexcept
     return finishOutput (out);
 }
 
-// Phase and Chorus have no code yet and stay silent.
 StereoSample Machine::runProgram (float r) noexcept
 {
     switch (program)
@@ -200,13 +206,15 @@ StereoSample Machine::runProgram (float r) noexcept
             return reverbProgram.process (r, scheduler.predelay, 1.0f - outputsBlend);
         case ProgramId::delay:
             return DelayProgram::process (r, programLine, scheduler.predelay, scheduler.left, scheduler.right, outputsBlend);
+        case ProgramId::phase:
+            return phaseProgram.process (r, programLine, scheduler.predelay, phaseTarget, outputsBlend);
+        case ProgramId::chorus:
+            return chorusProgram.process (r, programLine, scheduler.predelay, settings.chorus, driftModulators,
+                                          outputsBlend);
         case ProgramId::echo:
             return echoProgram.process (r, programLine, scheduler.predelay, scheduler.echo, outputsBlend);
         case ProgramId::space:
             return spaceProgram.process (r, programLine, scheduler.predelay, outputsBlend);
-        case ProgramId::phase:
-        case ProgramId::chorus:
-            break;
     }
     return {};
 }

@@ -2,13 +2,16 @@
 
 #include "machine/Biquad.h"
 #include "machine/ChangeScheduler.h"
+#include "machine/ChorusProgram.h"
 #include "machine/DcBlocker.h"
 #include "machine/DelayLine.h"
+#include "machine/DriftModulator.h"
 #include "machine/EchoProgram.h"
 #include "machine/InputConverter.h"
 #include "machine/MachineSettings.h"
 #include "machine/OutputConverter.h"
 #include "machine/OutputFifo.h"
+#include "machine/PhaseProgram.h"
 #include "machine/ProgramSwitch.h"
 #include "machine/Resampler.h"
 #include "machine/ReverbProgram.h"
@@ -90,6 +93,10 @@ private:
     ChangeScheduler scheduler;
     DelayLine programLine;
     ReverbProgram reverbProgram;
+    PhaseProgram phaseProgram;
+    int32_t phaseTarget = 0;
+    ChorusProgram chorusProgram;
+    DriftModulators driftModulators;
     EchoProgram echoProgram;
     SpaceProgram spaceProgram;
 

@@ -14,4 +14,13 @@ inline float readSlotTap (const DelayLine& line, const LeverSlot& slot, int offs
         return tap;
     return tap + (line.read (slot.next + offset) - tap) * slot.fraction();
 }
+
+// The same for a fractional offset, read with linear interpolation.
+inline float readSlotTapFractional (const DelayLine& line, const LeverSlot& slot, double offset) noexcept
+{
+    const float tap = line.readFractional (slot.current + offset);
+    if (! slot.isCrossfading())
+        return tap;
+    return tap + (line.readFractional (slot.next + offset) - tap) * slot.fraction();
+}
 } // namespace halyard
