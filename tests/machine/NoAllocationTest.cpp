@@ -49,6 +49,11 @@ TEST (MachineRealTime, NothingAllocatesAfterPrepare)
         {
             s.program = program;
             s.ldelay = 5 * program;
+            s.time = 3 * program;
+            s.lf = program % 4;
+            s.phase = 3 * program;
+            s.chorus = program % 4;
+            s.predelay = program % 4;
             s.noise = program % 2;
             s.outputs = program % 2;
             machine->applySettings (s);
