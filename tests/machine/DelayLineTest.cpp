@@ -39,6 +39,11 @@ TEST (DelayLine, FractionalDelayBlendsNeighbours)
     EXPECT_FLOAT_EQ (line.readFractional (0.25), 7.0f);
     EXPECT_FLOAT_EQ (line.readFractional (1.5), 2.0f);
     EXPECT_EQ (line.readFractional (1.0), 4.0f);
+
+    // Before the next push the same values lie one tick closer.
+    EXPECT_FLOAT_EQ (line.readFractionalBeforePush (1.25), 7.0f);
+    EXPECT_FLOAT_EQ (line.readFractionalBeforePush (2.5), 2.0f);
+    EXPECT_EQ (line.readFractionalBeforePush (2.0), 4.0f);
 }
 
 TEST (DelayLine, ClearKeepsOrResetsThePosition)
