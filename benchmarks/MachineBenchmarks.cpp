@@ -74,7 +74,8 @@ void machines (benchmark::State& state)
     const auto samples = static_cast<double> (state.iterations()) * blockSize;
     state.SetItemsProcessed (static_cast<int64_t> (samples));
     state.counters["realTime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
-    state.counters["perTick"] = benchmark::Counter (samples * 24000.0 / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double ticks = samples * 24000.0 / rate;
+    state.counters["perTick"] = benchmark::Counter (ticks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // One program on its own, 512 program ticks per iteration: the program's share of a machine's tick.
@@ -109,15 +110,25 @@ void programTicks (benchmark::State& state)
             halyard::StereoSample out;
             switch (program)
             {
-                case halyard::ProgramId::reverb: out = reverb.process (x, predelay, 0.0f); break;
-                case halyard::ProgramId::delay: out = halyard::DelayProgram::process (x, programLine, predelay, left, right, 1.0f); break;
-                case halyard::ProgramId::phase: out = phase.process (x, programLine, predelay, 142, 1.0f); break;
+                case halyard::ProgramId::reverb:
+                    out = reverb.process (x, predelay, 0.0f);
+                    break;
+                case halyard::ProgramId::delay:
+                    out = halyard::DelayProgram::process (x, programLine, predelay, left, right, 1.0f);
+                    break;
+                case halyard::ProgramId::phase:
+                    out = phase.process (x, programLine, predelay, 142, 1.0f);
+                    break;
                 case halyard::ProgramId::chorus:
                     drift.advance();
                     out = chorus.process (x, programLine, predelay, settings.chorus, drift, 1.0f);
                     break;
-                case halyard::ProgramId::echo: out = echo.process (x, programLine, predelay, echoTime, 1.0f); break;
-                case halyard::ProgramId::space: out = space.process (x, programLine, predelay, 1.0f); break;
+                case halyard::ProgramId::echo:
+                    out = echo.process (x, programLine, predelay, echoTime, 1.0f);
+                    break;
+                case halyard::ProgramId::space:
+                    out = space.process (x, programLine, predelay, 1.0f);
+                    break;
             }
             benchmark::DoNotOptimize (out);
         }

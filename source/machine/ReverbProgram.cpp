@@ -88,15 +88,16 @@ namespace
         std::array<size_t, 3> modulator;
         std::array<float, 4> fixedWeights;
         std::array<std::array<float, 4>, 3> movingWeights;
+        bool shelvesFirstMovingTap;
     };
 
     constexpr std::array<LoopLayout, 3> loopLayouts { {
         { 2009, 2008, 1.11f, { 550, 1298, 1678 }, { 0, 1, 2 }, { -1, -1, 1, 1 },
-          { { { -1, 1, -1, 1 }, { 1, -1, -1, 1 }, { -1, -1, -1, -1 } } } },
+          { { { -1, 1, -1, 1 }, { 1, -1, -1, 1 }, { -1, -1, -1, -1 } } }, false },
         { 2280, 724, 1.0f, { 2281, 1254, 1860 }, { 1, 2, 0 }, { -1, -1, 1, 1 },
-          { { { 1, -1, -1, 1 }, { 1, 1, 1, 1 }, { 1, -1, 1, -1 } } } },
+          { { { 1, -1, -1, 1 }, { 1, 1, 1, 1 }, { 1, -1, 1, -1 } } }, true },
         { 2523, 1631, 1.0f, { 2522, 1061, 2144 }, { 0, 1, 2 }, { 1, 1, -1, -1 },
-          { { { -1, 1, -1, 1 }, { -1, 1, 1, -1 }, { -1, -1, -1, -1 } } } },
+          { { { -1, 1, -1, 1 }, { -1, 1, 1, -1 }, { -1, -1, -1, -1 } } }, true },
     } };
 
     constexpr std::array<int, 3> loopMinimumLength { 2177, 2447, 2691 };
@@ -202,9 +203,8 @@ void ReverbProgram::update (const MachineSettings& settings) noexcept
         designLoop (loops[i], loopLayouts[i].length, time, lf, hf);
 
     const auto t = (size_t) time;
-    levelTarget = voicing.levelCompensation
-                      ? static_cast<float> (std::sqrt ((0.0575 * nominalTime[t] + 0.0453) / levelDivisor[t]) * voicing.outputScale)
-                      : 1.0f;
+    const double compensation = std::sqrt ((0.0575 * nominalTime[t] + 0.0453) / levelDivisor[t]);
+    levelTarget = voicing.levelCompensation ? static_cast<float> (compensation * voicing.outputScale) : 1.0f;
     if (levelImmediate)
         level = levelTarget;
 }
@@ -274,8 +274,10 @@ StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float 
         return { frontLeft, frontRight };
 
     const auto directGain = static_cast<float> (voicing.rearDirectGain * voicing.earlyGain);
-    const float rearLeft = -directGain * rearDirectLine.read (rearLeftDelay) + level * outputLines[2].read (rearLeftDelay);
-    const float rearRight = directGain * rearDirectLine.read (rearRightDelay) + level * outputLines[3].read (rearRightDelay);
+    const float rearLeft = -directGain * rearDirectLine.read (rearLeftDelay)
+                           + level * outputLines[2].read (rearLeftDelay);
+    const float rearRight = directGain * rearDirectLine.read (rearRightDelay)
+                            + level * outputLines[3].read (rearRightDelay);
     return { frontLeft + (rearLeft - frontLeft) * rearBlend, frontRight + (rearRight - frontRight) * rearBlend };
 }
 
@@ -321,7 +323,7 @@ std::array<float, 4> ReverbProgram::sumTaps (const std::array<double, 3>& offset
         std::array<float, 3> moving {};
         for (size_t j = 0; j < moving.size(); ++j)
             moving[j] = loop.line.readFractionalBeforePush (layout.movingTap[j] + offsets[layout.modulator[j]]);
-        if (i > 0)
+        if (layout.shelvesFirstMovingTap)
             moving[0] = loop.gain * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
 
         for (size_t k = 0; k < sums.size(); ++k)

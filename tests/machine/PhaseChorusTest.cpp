@@ -26,12 +26,14 @@ namespace
 
     // The machine is linear below its clip level and its output chain is the same for every program, so a
     // program made of plain taps answers with a sum of shifted copies of the Delay program's direct output.
+    using Taps = std::vector<std::pair<std::size_t, double>>; // (delay in ticks, gain)
+
     struct TapSum
     {
-        std::vector<std::pair<std::size_t, double>> left, right; // (delay in ticks, gain)
+        Taps left, right;
     };
 
-    std::vector<float> shiftedSum (const std::vector<float>& direct, const std::vector<std::pair<std::size_t, double>>& taps)
+    std::vector<float> shiftedSum (const std::vector<float>& direct, const Taps& taps)
     {
         std::vector<float> sum (direct.size());
         for (std::size_t n = 0; n < sum.size(); ++n)
@@ -83,7 +85,8 @@ TEST (PhaseProgram, RestingCombIsTheSumOrDifferenceOfTwoTaps)
         { "step 15 front", phaseSettings (15, 1), { { { 0, 0.5 }, { 357, 0.5 } }, { { 357, 1.0 } } } },
         { "step 15 rear", phaseSettings (15, 0), { { { 0, -0.5 }, { 357, 0.5 } }, {} } },
         { "step 0 rear", phaseSettings (0, 0), { {}, { { 0, 0.5 }, { 357, -0.5 } } } },
-        { "step 3 front, predelay", phaseSettings (3, 1, 1), { { { 516, 0.5 }, { 525, 0.5 } }, { { 525, 0.5 }, { 873, 0.5 } } } },
+        { "step 3 front, predelay", phaseSettings (3, 1, 1),
+          { { { 516, 0.5 }, { 525, 0.5 } }, { { 525, 0.5 }, { 873, 0.5 } } } },
     };
     constexpr std::size_t length = 2 * 900 + 400;
     for (const auto& c : cases)
@@ -162,7 +165,9 @@ TEST (ChorusProgram, ModeChangesCrossfadeOver1200TicksAndKeepTheirSource)
     chorus.reset();
 
     int tick = 0;
-    const auto run = [&] (int32_t lever) { return chorus.process (static_cast<float> (tick++), line, noPredelay, lever, atRest, 1.0f).left; };
+    const auto run = [&] (int32_t lever) {
+        return chorus.process (static_cast<float> (tick++), line, noPredelay, lever, atRest, 1.0f).left;
+    };
     const auto t0 = [&] { return static_cast<double> (tick - 1 - 936); };
     const auto t2 = [&] { return static_cast<double> (tick - 1 - 707); };
 

@@ -87,7 +87,12 @@ TEST (MachinePrograms, FullScaleNoiseThenSilenceStaysFiniteAndDecays)
         std::function<void (MachineSettings&, int)> setLevers;
     };
     const Sweep sweeps[] {
-        { ProgramId::reverb, 256, 0.25, 12.0, [] (MachineSettings& s, int i) { s.time = i / 16; s.lf = (i / 4) % 4; s.hf = i % 4; } },
+        { ProgramId::reverb, 256, 0.25, 12.0,
+          [] (MachineSettings& s, int i) {
+              s.time = i / 16;
+              s.lf = (i / 4) % 4;
+              s.hf = i % 4;
+          } },
         { ProgramId::delay, 64, 1.0, 2.0, [] (MachineSettings& s, int i) { s.ldelay = i; s.rdelay = 63 - i; } },
         { ProgramId::phase, 64, 1.0, 2.0, [] (MachineSettings& s, int i) { s.phase = (i * 7) % 16; } },
         { ProgramId::chorus, 32, 2.0, 2.0, [] (MachineSettings& s, int i) { s.chorus = i % 4; } },
