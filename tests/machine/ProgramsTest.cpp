@@ -73,6 +73,28 @@ TEST (MachinePrograms, SameInputGivesTheSameOutputAndResetRepeatsIt)
     }
 }
 
+// A program switch empties the old program's memories: coming back after a short visit to Delay, the
+// long Reverb and Space tails are gone (what remains is the DC blockers' slow tail of the fade).
+TEST (MachinePrograms, SwitchingAwayEmptiesTheTails)
+{
+    for (const auto program : { ProgramId::reverb, ProgramId::space })
+    {
+        auto s = programSettings (program);
+        s.time = 15;
+        auto machine = preparedMachine (coreRate, s);
+        const auto loud = render (*machine, static_cast<std::size_t> (coreRate), noiseInput (0.5f, 9));
+        const double level = rms (loud.left, loud.left.size() / 2, loud.left.size());
+
+        machine->applySettings (delaySettings());
+        render (*machine, 9600, silence);
+        machine->applySettings (s);
+        const auto back = render (*machine, 14400, silence);
+        ASSERT_EQ (machine->currentProgram(), static_cast<int> (program));
+        EXPECT_LT (decibels (rms (back.left, 4800, back.left.size()) / level), -50.0) << static_cast<int> (program);
+        EXPECT_LT (decibels (rms (back.right, 4800, back.right.size()) / level), -50.0) << static_cast<int> (program);
+    }
+}
+
 // 64 s of full-scale noise per program while stepping through the levers that shape it (every decay,
 // multiplier, repeats and echo step combination for 0.25 s; every phase step and chorus mode several times),
 // each combination also with a predelay and outputs setting; then silence. The last combination is the
