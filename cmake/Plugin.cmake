@@ -50,6 +50,7 @@ target_link_libraries(Velmora
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 
 # The framework writes the scale points of stepped parameters into dsp.ttl as normalised
 # values while their range and default are in real units; rewrite them in real units.
