@@ -17,6 +17,7 @@ target_compile_definitions(velmora_hosting
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
         JUCE_STANDALONE_APPLICATION=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
     INTERFACE

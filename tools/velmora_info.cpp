@@ -23,6 +23,8 @@ int latencyAt (juce::VST3PluginFormat& format, const juce::File& bundle, double 
     if (plugin == nullptr)
         return -1;
     plugin->prepareToPlay (rate, 512);
+    // A VST3 plug-in announces its new latency through the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     const auto latency = plugin->getLatencySamples();
     plugin->releaseResources();
     return latency;

@@ -1,34 +1,343 @@
 #include "processor/HalyardProcessor.h"
 
+#include "machine/SharedTables.h"
 #include "processor/ParameterLayout.h"
+
+#include <cmath>
+
+using halyard::MachineSettings;
+using halyard::StereoSample;
+
+namespace
+{
+// Choice and whole-number parameters act as their nearest integer (halves away from zero).
+int32_t nearestStep (const std::atomic<float>* raw) noexcept
+{
+    const auto value = raw->load (std::memory_order_relaxed);
+    return std::isfinite (value) ? static_cast<int32_t> (std::lround (value)) : 0;
+}
+
+bool isOn (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed) >= 0.5f; }
+
+float valueOf (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
+
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+void raiseTo (std::atomic<float>& meter, float value) noexcept
+{
+    auto stored = meter.load();
+    while (value > stored && ! meter.compare_exchange_weak (stored, value))
+    {
+    }
+}
+
+// Mono output folds the machine's pair down by how much the program's two sides are alike.
+float monoFoldDownGain (int program) noexcept
+{
+    switch (static_cast<halyard::ProgramId> (program))
+    {
+        case halyard::ProgramId::reverb:
+        case halyard::ProgramId::space: return 1.0f;
+        case halyard::ProgramId::chorus: return 0.70711f;
+        case halyard::ProgramId::delay:
+        case halyard::ProgramId::phase:
+        case halyard::ProgramId::echo: break;
+    }
+    return 0.5f;
+}
+} // namespace
 
 HalyardProcessor::HalyardProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Halyard", halyard::createParameterLayout())
+      parameters (*this, nullptr, "Halyard", halyard::createParameterLayout()),
+      levers1 (leverHandles ({})),
+      levers2 (leverHandles ("2")),
+      outputs (parameters.getRawParameterValue ("outputs")),
+      mix (parameters.getRawParameterValue ("mix")),
+      wetonly (parameters.getRawParameterValue ("wetonly")),
+      noise (parameters.getRawParameterValue ("noise")),
+      duck (parameters.getRawParameterValue ("duck")),
+      lowcut (parameters.getRawParameterValue ("lowcut")),
+      highcut (parameters.getRawParameterValue ("highcut")),
+      preplus (parameters.getRawParameterValue ("preplus")),
+      presync (parameters.getRawParameterValue ("presync")),
+      prenote (parameters.getRawParameterValue ("prenote")),
+      width (parameters.getRawParameterValue ("width")),
+      dualOn (parameters.getRawParameterValue ("dual")),
+      routing (parameters.getRawParameterValue ("routing")),
+      balance (parameters.getRawParameterValue ("balance")),
+      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass")))
 {
-    bypass = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
 }
 
 HalyardProcessor::~HalyardProcessor() = default;
 
+HalyardProcessor::LeverHandles HalyardProcessor::leverHandles (const juce::String& suffix) const
+{
+    auto raw = [&] (const char* id) { return parameters.getRawParameterValue (id + suffix); };
+    return { raw ("program"), raw ("time"),   raw ("lf"),    raw ("hf"),     raw ("predelay"),
+             raw ("ldelay"),  raw ("rdelay"), raw ("phase"), raw ("chorus"), raw ("echo") };
+}
+
 const juce::String HalyardProcessor::getName() const { return "Velmora"; }
 
-void HalyardProcessor::prepareToPlay (double, int) {}
+void HalyardProcessor::prepareToPlay (double rate, int)
+{
+    numInputs = juce::jlimit (1, 2, getTotalNumInputChannels());
+    numOutputs = juce::jlimit (1, 2, getTotalNumOutputChannels());
+
+    lastSettings1 = machine1Settings (! bypass->get());
+    machine1.applySettings (lastSettings1);
+    machine1.prepare (rate);
+
+    chain.prepare (rate, chainSettings());
+    sampleRate = rate;
+
+    lastSettings2 = machine2Settings (lastSettings1);
+    machine2.applySettings (lastSettings2);
+    machine2.prepare (rate);
+
+    dual.active = false;
+    dual.updateGains (dualControls(), sampleRate, true);
+
+    latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (rate * 4.0 / 48000.0));
+    dryLineL.assign (static_cast<size_t> (latencySamples + 1), 0.0f);
+    dryLineR.assign (static_cast<size_t> (latencySamples + 1), 0.0f);
+    dryWriteIndex = 0;
+    passThrough = false;
+
+    if (latencySamples != getLatencySamples())
+        setLatencySamples (latencySamples);
+}
 
 void HalyardProcessor::releaseResources() {}
 
 void HalyardProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
-        buffer.copyFrom (channel, 0, buffer, 0, 0, buffer.getNumSamples());
+    runBlock (buffer, ! bypass->get());
 }
 
-void HalyardProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void HalyardProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { runBlock (buffer, false); }
+
+void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept
 {
-    processBlock (buffer, midi);
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumSamples() == 0 || numInputs == 0 || buffer.getNumChannels() < numOutputs)
+        return;
+
+    const auto resetNow = resetRequested.exchange (false);
+    if (resetNow)
+    {
+        machine1.reset();
+        std::fill (dryLineL.begin(), dryLineL.end(), 0.0f);
+        std::fill (dryLineR.begin(), dryLineR.end(), 0.0f);
+        dryWriteIndex = 0;
+        machine2.reset();
+    }
+
+    if (const auto s1 = machine1Settings (active); ! (s1 == lastSettings1))
+    {
+        machine1.applySettings (s1);
+        lastSettings1 = s1;
+    }
+    if (const auto s2 = machine2Settings (lastSettings1); ! (s2 == lastSettings2))
+    {
+        machine2.applySettings (s2);
+        lastSettings2 = s2;
+    }
+
+    chain.setSettings (chainSettings());
+    if (resetNow)
+    {
+        chain.reset();
+        dual.active = false;
+    }
+    dual.updateGains (dualControls(), sampleRate, resetNow);
+
+    const auto shouldPassThrough = ! active && machine1.wetGain() == 0.0f && machine1.dryGain() == 1.0f;
+    if (shouldPassThrough && ! passThrough)
+    {
+        machine1.reset();
+        machine2.reset();
+    }
+    passThrough = shouldPassThrough;
+
+    float peak = 0.0f;
+    if (passThrough)
+        passSamplesThrough (buffer, peak);
+    else
+        processSamples (buffer, peak);
+
+    for (auto channel = numOutputs; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    publishMeters (peak);
+
+    if (dual.hasFinished (isOn (dualOn)))
+    {
+        dual.active = false;
+        machine2.reset();
+    }
+}
+
+StereoSample HalyardProcessor::delayedDry (float left, float right) noexcept
+{
+    const auto length = static_cast<int> (dryLineL.size());
+    dryLineL[static_cast<size_t> (dryWriteIndex)] = left;
+    dryLineR[static_cast<size_t> (dryWriteIndex)] = right;
+    dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
+    return { dryLineL[static_cast<size_t> (dryWriteIndex)], dryLineR[static_cast<size_t> (dryWriteIndex)] };
+}
+
+void HalyardProcessor::processSamples (juce::AudioBuffer<float>& buffer, float& peak) noexcept
+{
+    const auto* inLeft = buffer.getReadPointer (0);
+    const auto* inRight = buffer.getReadPointer (numInputs - 1);
+    auto* outLeft = buffer.getWritePointer (0);
+    auto* outRight = buffer.getWritePointer (numOutputs - 1);
+    const auto stereoOut = numOutputs == 2;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto left = finiteOrZero (inLeft[i]);
+        const auto right = finiteOrZero (inRight[i]);
+
+        const auto x = chain.preDelay (numInputs == 2 ? (left + right) * 0.5f : left);
+        StereoSample wet;
+        machine1.processSample (x, wet.left, wet.right);
+        if (dual.active)
+            wet = dual.process (x, wet, machine2);
+
+        chain.processWet (std::max (std::abs (left), std::abs (right)), wet.left, wet.right, stereoOut);
+
+        const auto dry = delayedDry (left, right);
+        const auto wetGain = machine1.wetGain();
+        const auto dryGain = machine1.dryGain();
+
+        if (stereoOut)
+        {
+            outLeft[i] = dry.left * dryGain + wet.left * wetGain;
+            outRight[i] = dry.right * dryGain + wet.right * wetGain;
+            peak = std::max ({ peak, std::abs (outLeft[i]), std::abs (outRight[i]) });
+        }
+        else
+        {
+            const auto fold = monoFoldDownGain (machine1.currentProgram());
+            outLeft[i] = (wet.left + wet.right) * fold * wetGain + dry.left * dryGain;
+            peak = std::max (peak, std::abs (outLeft[i]));
+        }
+    }
+}
+
+void HalyardProcessor::passSamplesThrough (juce::AudioBuffer<float>& buffer, float& peak) noexcept
+{
+    const auto* inLeft = buffer.getReadPointer (0);
+    const auto* inRight = buffer.getReadPointer (numInputs - 1);
+    auto* outLeft = buffer.getWritePointer (0);
+    auto* outRight = buffer.getWritePointer (numOutputs - 1);
+    const auto stereoOut = numOutputs == 2;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
+        outLeft[i] = dry.left;
+        peak = std::max (peak, std::abs (dry.left));
+        if (stereoOut)
+        {
+            outRight[i] = dry.right;
+            peak = std::max (peak, std::abs (dry.right));
+        }
+    }
+}
+
+void HalyardProcessor::publishMeters (float peak) noexcept
+{
+    auto ratio = static_cast<float> (machine1.takeInputPeak() / halyard::Machine::converterClipLevel);
+    auto clips = machine1.takeClipCount();
+    if (dual.active)
+    {
+        ratio = std::max (ratio, static_cast<float> (machine2.takeInputPeak() / halyard::Machine::converterClipLevel));
+        clips += machine2.takeClipCount();
+    }
+
+    raiseTo (inputLevel, ratio);
+    raiseTo (outputPeak, peak);
+    if (clips != 0)
+        clipCount.fetch_add (clips);
+}
+
+MachineSettings HalyardProcessor::machine1Settings (bool active) const noexcept
+{
+    MachineSettings s;
+    s.program = nearestStep (levers1.program);
+    s.time = nearestStep (levers1.time);
+    s.lf = nearestStep (levers1.lf);
+    s.hf = nearestStep (levers1.hf);
+    s.predelay = nearestStep (levers1.predelay);
+    s.ldelay = nearestStep (levers1.ldelay);
+    s.rdelay = nearestStep (levers1.rdelay);
+    s.phase = nearestStep (levers1.phase);
+    s.chorus = nearestStep (levers1.chorus);
+    s.echo = nearestStep (levers1.echo);
+    s.outputs = nearestStep (outputs);
+    s.noise = isOn (noise) ? 1 : 0;
+    s.mix = valueOf (mix);
+    s.wetonly = isOn (wetonly);
+    s.active = active;
+    return s;
+}
+
+MachineSettings HalyardProcessor::machine2Settings (const MachineSettings& settings1) const noexcept
+{
+    auto s = settings1;
+    s.program = nearestStep (levers2.program);
+    s.time = nearestStep (levers2.time);
+    s.lf = nearestStep (levers2.lf);
+    s.hf = nearestStep (levers2.hf);
+    s.predelay = nearestStep (levers2.predelay);
+    s.ldelay = nearestStep (levers2.ldelay);
+    s.rdelay = nearestStep (levers2.rdelay);
+    s.phase = nearestStep (levers2.phase);
+    s.chorus = nearestStep (levers2.chorus);
+    s.echo = nearestStep (levers2.echo);
+    return s;
+}
+
+double HalyardProcessor::hostTempo() const noexcept
+{
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            if (const auto bpm = position->getBpm(); bpm && *bpm >= 20.0 && *bpm <= 999.0)
+                return *bpm;
+    return 120.0;
+}
+
+halyard::ChainSettings HalyardProcessor::chainSettings() const noexcept
+{
+    halyard::ChainSettings s;
+    s.duck = valueOf (duck);
+    s.lowCut = valueOf (lowcut);
+    s.highCut = valueOf (highcut);
+    s.width = valueOf (width);
+
+    if (isOn (presync))
+    {
+        const auto note = static_cast<size_t> (std::clamp (nearestStep (prenote), 0, 9));
+        s.preDelaySeconds = halyard::noteBeats[note] * 60.0 / hostTempo();
+    }
+    else
+    {
+        s.preDelaySeconds = valueOf (preplus) / 1000.0;
+    }
+    return s;
+}
+
+halyard::DualStage::Controls HalyardProcessor::dualControls() const noexcept
+{
+    return { isOn (dualOn), valueOf (balance), isOn (routing) };
 }
 
 double HalyardProcessor::getTailLengthSeconds() const { return 40.0; }
@@ -37,7 +346,7 @@ bool HalyardProcessor::acceptsMidi() const { return false; }
 
 bool HalyardProcessor::producesMidi() const { return false; }
 
-void HalyardProcessor::reset() {}
+void HalyardProcessor::reset() { resetRequested.exchange (true); }
 
 juce::AudioProcessorParameter* HalyardProcessor::getBypassParameter() const { return bypass; }
 

@@ -24,6 +24,15 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginF
     return format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
 }
 
+// Prepares the plug-in and lets the host hear what it reported (VST3 plug-ins announce a new
+// latency through the message thread).
+inline void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize = 512)
+{
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 inline juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
 {
     juce::AudioProcessor::BusesLayout layout;

@@ -49,7 +49,7 @@ protected:
 TEST_F (Lv2Host, LoadsUnderItsOwnUriAndProcesses)
 {
     EXPECT_EQ (plugin->getName(), "Velmora");
-    plugin->prepareToPlay (48000.0, 512);
+    hosttest::prepare (*plugin, 48000.0);
     EXPECT_TRUE (hosttest::processesAFiniteBlock (*plugin));
     plugin->releaseResources();
 }
@@ -60,7 +60,7 @@ TEST_F (Lv2Host, ChoosingAProgramByItsScalePointReachesThePlugin)
     ASSERT_NE (program, nullptr);
     EXPECT_EQ (program->getAllValueStrings(), juce::StringArray ({ "Reverb", "Delay", "Phase", "Chorus", "Echo", "Space" }));
 
-    plugin->prepareToPlay (48000.0, 512);
+    hosttest::prepare (*plugin, 48000.0);
     program->setValueNotifyingHost (program->getValueForText ("Echo"));
     EXPECT_EQ (program->getCurrentValueAsText(), "Echo");
     ASSERT_TRUE (hosttest::processesAFiniteBlock (*plugin));

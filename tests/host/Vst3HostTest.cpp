@@ -91,9 +91,20 @@ TEST_F (Vst3Host, AcceptsOnlyItsThreeLayouts)
             << c.input.getDescription() << " -> " << c.output.getDescription();
 }
 
+TEST_F (Vst3Host, ReportsItsLatencyAtEachRate)
+{
+    const std::pair<double, int> cases[] = { { 48000.0, 4 }, { 44100.0, 33 }, { 96000.0, 60 } };
+    for (const auto& [rate, latency] : cases)
+    {
+        hosttest::prepare (*plugin, rate);
+        EXPECT_EQ (plugin->getLatencySamples(), latency) << rate;
+        plugin->releaseResources();
+    }
+}
+
 TEST_F (Vst3Host, ReportsFortySecondsOfTailAndProcesses)
 {
-    plugin->prepareToPlay (48000.0, 512);
+    hosttest::prepare (*plugin, 48000.0);
     EXPECT_NEAR (plugin->getTailLengthSeconds(), 40.0, 1e-6);
     EXPECT_TRUE (hosttest::processesAFiniteBlock (*plugin));
     plugin->releaseResources();

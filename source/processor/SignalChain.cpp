@@ -1,0 +1,110 @@
+#include "processor/SignalChain.h"
+
+#include "processor/ParameterIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halyard
+{
+void SignalChain::prepare (double rate, const ChainSettings& settings)
+{
+    sampleRate = rate;
+    preDelayLine.prepare (rate);
+    envRelease = 1.0 - std::exp (-1.0 / (0.06 * rate));
+    reductionAttack = 1.0 - std::exp (-1.0 / (0.015 * rate));
+    reductionFall = 50.0 / rate;
+    lowCutFilter.init (rate);
+    highCutFilter.init (rate);
+    widthRampLength = std::max (1, static_cast<int> (std::lround (0.02 * rate)));
+    setSettings (settings);
+    reset();
+}
+
+void SignalChain::setSettings (const ChainSettings& settings) noexcept
+{
+    preDelayLine.setDelaySeconds (settings.preDelaySeconds);
+    duckAmount = std::clamp (settings.duck, 0.0f, 1.0f);
+    lowCutFilter.set (settings.lowCut, settings.lowCut > lowCutOffBelow);
+    highCutFilter.set (settings.highCut, settings.highCut < highCutOffAbove);
+
+    const auto width = static_cast<double> (std::clamp (settings.width, 0.0f, 2.0f));
+    if (width != widthTarget)
+    {
+        widthTarget = width;
+        widthRemaining = widthRampLength;
+        widthStep = (width - widthCurrent) / widthRampLength;
+    }
+}
+
+void SignalChain::reset() noexcept
+{
+    preDelayLine.reset();
+    env = reductionDb = 0.0;
+    lowCutFilter.reset();
+    highCutFilter.reset();
+    widthCurrent = widthTarget;
+    widthRemaining = 0;
+}
+
+void SignalChain::processWet (float detector, float& left, float& right, bool stereoOut) noexcept
+{
+    duck (detector, left, right);
+    if (lowCutFilter.isRunning())
+        lowCutFilter.process (left, right);
+    if (highCutFilter.isRunning())
+        highCutFilter.process (left, right);
+    if (stereoOut)
+        widen (left, right);
+}
+
+void SignalChain::duck (double detector, float& left, float& right) noexcept
+{
+    const auto a = std::abs (detector);
+    env = a > env ? a : env + (a - env) * envRelease;
+
+    double target = 0.0;
+    if (duckAmount != 0.0f)
+    {
+        const auto f = std::clamp ((20.0 * std::log10 (env + 1e-12) + 50.0) / 30.0, 0.0, 1.0);
+        target = (3.0 - 2.0 * f) * f * f * duckAmount * 24.0;
+    }
+
+    if (target > reductionDb)
+        reductionDb += (target - reductionDb) * reductionAttack;
+    else
+        reductionDb = std::max (reductionDb - reductionFall, target);
+
+    if (reductionDb != 0.0)
+    {
+        const auto gain = std::pow (10.0, -reductionDb / 20.0);
+        if (gain != 1.0)
+        {
+            left = static_cast<float> (left * gain);
+            right = static_cast<float> (right * gain);
+        }
+    }
+}
+
+void SignalChain::widen (float& left, float& right) noexcept
+{
+    if (widthCurrent == 1.0 && widthRemaining == 0)
+        return;
+
+    if (widthRemaining > 0)
+    {
+        if (--widthRemaining == 0)
+            widthCurrent = widthTarget;
+        else
+            widthCurrent += widthStep;
+    }
+
+    if (widthCurrent != 1.0)
+    {
+        const auto mid = (static_cast<double> (left) + right) * 0.5;
+        const auto side = (static_cast<double> (left) - right) * 0.5 * widthCurrent;
+        left = static_cast<float> (mid + side);
+        right = static_cast<float> (mid - side);
+    }
+}
+} // namespace halyard

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "processor/CutFilter.h"
+#include "processor/PreDelay.h"
+
+namespace halyard
+{
+// What the chain around the machines needs of the parameters, rebuilt every block.
+struct ChainSettings
+{
+    float duck = 0.0f;
+    float lowCut = 20.0f;
+    float highCut = 20000.0f;
+    double preDelaySeconds = 0.0;
+    float width = 1.0f;
+};
+
+// Everything the plug-in adds around the machines on the wet path: the Pre+ delay before them,
+// and duck, low cut, high cut and width after them. The dry signal never passes through it.
+class SignalChain
+{
+public:
+    void prepare (double sampleRate, const ChainSettings& settings);
+    void setSettings (const ChainSettings& settings) noexcept;
+    void reset() noexcept;
+
+    float preDelay (float x) noexcept { return preDelayLine.process (x); }
+    void processWet (float detector, float& left, float& right, bool stereoOut) noexcept;
+
+    const PreDelay& preDelayStage() const noexcept { return preDelayLine; }
+    double duckReductionDb() const noexcept { return reductionDb; }
+    const CutFilter& lowCut() const noexcept { return lowCutFilter; }
+    const CutFilter& highCut() const noexcept { return highCutFilter; }
+
+private:
+    void duck (double detector, float& left, float& right) noexcept;
+    void widen (float& left, float& right) noexcept;
+
+    double sampleRate = 48000.0;
+    PreDelay preDelayLine;
+
+    double env = 0.0;
+    double reductionDb = 0.0;
+    double envRelease = 0.0;
+    double reductionAttack = 0.0;
+    double reductionFall = 0.0;
+    float duckAmount = 0.0f;
+
+    CutFilter lowCutFilter { true };
+    CutFilter highCutFilter { false };
+
+    double widthCurrent = 1.0, widthTarget = 1.0, widthStep = 0.0;
+    int widthRampLength = 1;
+    int widthRemaining = 0;
+};
+} // namespace halyard
