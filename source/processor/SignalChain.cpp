@@ -58,6 +58,24 @@ void SignalChain::processWet (float detector, float& left, float& right, bool st
         widen (left, right);
 }
 
+namespace
+{
+    // Envelope levels at which the duck target leaves its floor (-50 dBFS) and reaches its top (-20 dBFS).
+    const double duckFloor = std::pow (10.0, -50.0 / 20.0) - 1e-12;
+    const double duckTop = std::pow (10.0, -20.0 / 20.0) - 1e-12;
+    const double decibelsToNepers = std::log (10.0) / 20.0;
+
+    // 0 at -50 dBFS and below, 1 at -20 dBFS and above; the logarithm is needed only in between.
+    double duckPosition (double envelope) noexcept
+    {
+        if (envelope <= duckFloor)
+            return 0.0;
+        if (envelope >= duckTop)
+            return 1.0;
+        return std::clamp ((20.0 * std::log10 (envelope + 1e-12) + 50.0) / 30.0, 0.0, 1.0);
+    }
+} // namespace
+
 void SignalChain::duck (double detector, float& left, float& right) noexcept
 {
     const auto a = std::abs (detector);
@@ -66,7 +84,7 @@ void SignalChain::duck (double detector, float& left, float& right) noexcept
     double target = 0.0;
     if (duckAmount != 0.0f)
     {
-        const auto f = std::clamp ((20.0 * std::log10 (env + 1e-12) + 50.0) / 30.0, 0.0, 1.0);
+        const auto f = duckPosition (env);
         target = (3.0 - 2.0 * f) * f * f * duckAmount * 24.0;
     }
 
@@ -77,11 +95,15 @@ void SignalChain::duck (double detector, float& left, float& right) noexcept
 
     if (reductionDb != 0.0)
     {
-        const auto gain = std::pow (10.0, -reductionDb / 20.0);
-        if (gain != 1.0)
+        if (reductionDb != gainReductionDb)
         {
-            left = static_cast<float> (left * gain);
-            right = static_cast<float> (right * gain);
+            gainReductionDb = reductionDb;
+            duckGain = std::exp (-reductionDb * decibelsToNepers);
+        }
+        if (duckGain != 1.0)
+        {
+            left = static_cast<float> (left * duckGain);
+            right = static_cast<float> (right * duckGain);
         }
     }
 }

@@ -45,6 +45,7 @@ private:
     double reductionAttack = 0.0;
     double reductionFall = 0.0;
     float duckAmount = 0.0f;
+    double gainReductionDb = 0.0, duckGain = 1.0; // the gain of the last reduction, kept while it holds
 
     CutFilter lowCutFilter { true };
     CutFilter highCutFilter { false };

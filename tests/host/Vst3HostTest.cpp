@@ -102,6 +102,62 @@ TEST_F (Vst3Host, ReportsItsLatencyAtEachRate)
     }
 }
 
+struct RenderCase
+{
+    double rate;
+    int inputs, outputs;
+};
+
+class Vst3Render : public Vst3Host, public testing::WithParamInterface<RenderCase>
+{
+};
+
+// A mono or stereo signal through the Delay program at half mix: the dry impulse arrives exactly
+// one reported latency late, and the machine's echo follows it.
+TEST_P (Vst3Render, TurnsAnImpulseIntoDryAndEchoAtEveryRateAndLayout)
+{
+    const auto [rate, inputs, outputs] = GetParam();
+    using Set = juce::AudioChannelSet;
+    ASSERT_TRUE (plugin->setBusesLayout (hosttest::layoutOf (Set::canonicalChannelSet (inputs), Set::canonicalChannelSet (outputs))));
+
+    auto& parameters = plugin->getParameters();
+    auto setText = [&] (int index, const juce::String& text) { parameters[index]->setValueNotifyingHost (parameters[index]->getValueForText (text)); };
+    setText (0, "Delay");
+    setText (4, "0 ms");
+    parameters[5]->setValueNotifyingHost (20.0f / 63.0f);
+    parameters[6]->setValueNotifyingHost (20.0f / 63.0f);
+    parameters[11]->setValueNotifyingHost (0.5f);
+    hosttest::prepare (*plugin, rate);
+
+    const auto latency = plugin->getLatencySamples();
+    const auto length = static_cast<int> (rate * 0.3);
+    juce::AudioBuffer<float> buffer (std::max (inputs, outputs), length);
+    buffer.clear();
+    for (int c = 0; c < inputs; ++c)
+        buffer.setSample (c, 0, 1.0f);
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += 512)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, std::min (512, length - start));
+        plugin->processBlock (block, midi);
+    }
+
+    const auto dry = 1.0f - 0.15f;
+    const auto echoFrom = latency + static_cast<int> (0.09 * rate);
+    for (int c = 0; c < outputs; ++c)
+    {
+        EXPECT_NEAR (buffer.getSample (c, latency), dry, 1e-4f) << "channel " << c;
+        EXPECT_LT (buffer.getMagnitude (c, latency + 1, echoFrom - latency - 1), 1e-3f) << "channel " << c;
+        EXPECT_GT (buffer.getMagnitude (c, echoFrom, length - echoFrom), 0.01f) << "channel " << c;
+    }
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndLayouts, Vst3Render,
+                          testing::Values (RenderCase { 44100.0, 1, 1 }, RenderCase { 48000.0, 1, 2 }, RenderCase { 96000.0, 2, 2 },
+                                           RenderCase { 48000.0, 2, 2 }, RenderCase { 22050.0, 1, 2 }, RenderCase { 192000.0, 1, 1 }));
+
 TEST_F (Vst3Host, ReportsFortySecondsOfTailAndProcesses)
 {
     hosttest::prepare (*plugin, 48000.0);
