@@ -1,0 +1,90 @@
+#include "render/PluginHost.h"
+
+#include "render/RenderError.h"
+
+namespace render
+{
+namespace
+{
+    juce::String channelSetName (int channels) { return channels == 1 ? "mono" : "stereo"; }
+
+    juce::AudioChannelSet channelSet (int channels)
+    {
+        return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    }
+} // namespace
+
+juce::File defaultPluginBundle()
+{
+    const juce::File built (VELMORA_BUILT_VST3);
+    if (built.isDirectory())
+        return built.getLinkedTarget();
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Velmora.vst3");
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double rate, int blockSize)
+{
+    static juce::VST3PluginFormat format;
+    auto cannotLoad = [&bundle] (const juce::String& why) {
+        return RenderError (Failure::plugin, ("cannot load a VST3 plug-in from " + bundle.getFullPathName() + why).toStdString());
+    };
+    if (! bundle.exists())
+        throw cannotLoad (": no such file (build it, or give --plugin PATH)");
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+        throw cannotLoad ("");
+
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+    if (plugin == nullptr)
+        throw cannotLoad (error.isEmpty() ? juce::String() : ": " + error);
+    return plugin;
+}
+
+bool isVelmora (const juce::AudioPluginInstance& plugin) { return plugin.getPluginDescription().name == "Velmora"; }
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> FixedTempoPlayHead::getPosition() const
+{
+    PositionInfo info;
+    const auto seconds = static_cast<double> (position) / sampleRate;
+    info.setBpm (tempo);
+    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setTimeInSamples (position);
+    info.setTimeInSeconds (seconds);
+    info.setPpqPosition (seconds * tempo / 60.0);
+    info.setIsPlaying (true);
+    return info;
+}
+
+void prepareForRender (juce::AudioPluginInstance& plugin, int inputChannels, int outputChannels, double rate, int blockSize)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channelSet (inputChannels));
+    layout.outputBuses.add (channelSet (outputChannels));
+    if (! plugin.setBusesLayout (layout))
+        throw RenderError (Failure::plugin, ("the plug-in does not take " + channelSetName (inputChannels) + " in, "
+                                             + channelSetName (outputChannels) + " out")
+                                                .toStdString());
+
+    plugin.setRateAndBufferSizeDetails (rate, blockSize);
+    plugin.prepareToPlay (rate, blockSize);
+    // A VST3 plug-in announces a new latency through the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+juce::MemoryBlock readStateFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        throw RenderError (Failure::input, ("cannot read the state file " + file.getFullPathName()).toStdString());
+    return data;
+}
+
+void loadState (juce::AudioPluginInstance& plugin, const juce::File& file)
+{
+    const auto data = readStateFile (file);
+    plugin.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+}
+} // namespace render

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace render
+{
+// The Velmora next to this build, else the one installed in ~/.vst3.
+juce::File defaultPluginBundle();
+
+// Loads the VST3 as a DAW does; throws RenderError (plugin) when it does not load.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double rate, int blockSize);
+
+bool isVelmora (const juce::AudioPluginInstance& plugin);
+
+// A transport that plays from the start at a fixed tempo in 4/4.
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (double bpm, double rate) : tempo (bpm), sampleRate (rate) {}
+    juce::Optional<PositionInfo> getPosition() const override;
+    void advance (int samples) { position += samples; }
+
+private:
+    double tempo, sampleRate;
+    juce::int64 position = 0;
+};
+
+// Gives the plug-in the layout (throws RenderError when it refuses it), prepares it for the rate
+// and block size and lets it announce its latency.
+void prepareForRender (juce::AudioPluginInstance& plugin, int inputChannels, int outputChannels, double rate, int blockSize);
+
+juce::MemoryBlock readStateFile (const juce::File& file);
+void loadState (juce::AudioPluginInstance& plugin, const juce::File& file);
+} // namespace render

@@ -1,0 +1,30 @@
+#include "render/Progress.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace render
+{
+ProgressBar::ProgressBar (juce::String text, bool quiet) : label (std::move (text)), enabled (! quiet && isatty (STDERR_FILENO) != 0) {}
+
+ProgressBar::~ProgressBar()
+{
+    if (drawn)
+        std::fputs ("\n", stderr);
+}
+
+void ProgressBar::show (double fraction)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (! enabled || now - started < 1000 || now - lastDrawn < 100)
+        return;
+    lastDrawn = now;
+    drawn = true;
+
+    constexpr int width = 40;
+    const int filled = juce::jlimit (0, width, static_cast<int> (fraction * width));
+    const auto bar = juce::String::repeatedString ("#", filled) + juce::String::repeatedString ("-", width - filled);
+    std::fprintf (stderr, "\r%s [%s] %3d%%", label.toRawUTF8(), bar.toRawUTF8(), static_cast<int> (fraction * 100.0));
+    std::fflush (stderr);
+}
+} // namespace render

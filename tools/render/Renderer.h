@@ -1,0 +1,39 @@
+#pragma once
+
+#include "render/AudioFiles.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <optional>
+
+namespace render
+{
+struct RenderSettings
+{
+    int outputChannels = 2;
+    int blockSize = 512;
+    bool keepLatency = false;
+    std::optional<double> tailSeconds; // empty: until one second below -90 dBFS, at most 40 s
+    double tempo = 120.0;
+};
+
+struct Rendered
+{
+    Audio audio;
+    int inputLength = 0; // where the tail starts in the output
+    int latency = 0;     // what the plug-in reported
+};
+
+inline constexpr double quietLevel = 3.1622776e-5; // -90 dBFS
+inline constexpr double maximumAutoTail = 40.0;
+
+// Told how far the render is, 0 to 1, now and then.
+using ProgressCallback = std::function<void (double)>;
+
+// Prepares the plug-in for the input's rate and layout and renders the input and its tail.
+Rendered renderThrough (juce::AudioPluginInstance& plugin, const Audio& input, const RenderSettings& settings, const ProgressCallback& progress);
+
+// A full-scale impulse on every channel, followed by silence.
+Audio impulse (double rate, int channels);
+} // namespace render

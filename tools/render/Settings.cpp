@@ -1,0 +1,149 @@
+#include "render/Settings.h"
+
+#include "render/ParameterModel.h"
+#include "render/ParameterValues.h"
+#include "render/PluginHost.h"
+#include "render/RenderError.h"
+#include "render/Suggestions.h"
+#include "state/FactoryPresets.h"
+#include "state/PresetFiles.h"
+
+#include <iomanip>
+#include <ostream>
+
+namespace render
+{
+namespace
+{
+    [[noreturn]] void failUsage (const juce::String& message) { throw RenderError (Failure::usage, message.toStdString()); }
+
+    juce::StringArray presetNames()
+    {
+        juce::StringArray names;
+        for (const auto& preset : halyard::factoryPresets)
+            names.add (preset.name);
+        return names;
+    }
+
+    juce::StringArray identifiers (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+    {
+        juce::StringArray ids;
+        for (auto* parameter : parameters)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ids.add (ranged->paramID);
+        return ids;
+    }
+
+    juce::RangedAudioParameter& findParameterOrFail (const ParameterModel& model, const juce::String& id)
+    {
+        if (auto* parameter = model.find (id))
+            return *parameter;
+        failUsage ("unknown parameter \"" + id + "\"" + didYouMean (id, identifiers (model.all())) + " (see --list-params)");
+    }
+
+    void applyPresetFile (ParameterModel& model, const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            throw RenderError (Failure::input, ("cannot find the preset file " + file.getFullPathName()).toStdString());
+        const auto values = halyard::readPresetFile (file);
+        if (! values)
+            throw RenderError (Failure::input, (file.getFullPathName() + " is not a Velmora preset file").toStdString());
+        halyard::applyPresetValues (model.slotParameters(), model.tree(), *values, halyard::presetNameOf (file), file.getFullPathName());
+    }
+
+    // Another plug-in: "--set" finds the parameter by identifier or name and passes the value
+    // through the plug-in's own text conversion.
+    void applyToOtherPlugin (juce::AudioPluginInstance& plugin, const Options& options)
+    {
+        if (options.preset.isNotEmpty() || options.presetFile != juce::File())
+            failUsage ("--preset and --preset-file work with Velmora only, not " + plugin.getName());
+
+        for (const auto& [id, text] : options.sets)
+        {
+            auto* found = [&]() -> juce::AudioProcessorParameter* {
+                for (auto* parameter : plugin.getParameters())
+                    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                        if (hosted->getParameterID() == id || hosted->getName (256).equalsIgnoreCase (id))
+                            return hosted;
+                return nullptr;
+            }();
+            if (found == nullptr)
+                failUsage ("unknown parameter \"" + id + "\" in " + plugin.getName() + " (see --list-params)");
+            found->setValueNotifyingHost (found->getValueForText (text));
+        }
+    }
+
+    juce::String realValueText (const juce::RangedAudioParameter& parameter, float normalised)
+    {
+        const auto value = parameter.convertFrom0to1 (normalised);
+        return value == std::round (value) ? juce::String (juce::roundToInt (value)) : juce::String (value, 3).trimCharactersAtEnd ("0");
+    }
+} // namespace
+
+int findPresetOrFail (const juce::String& name)
+{
+    const auto index = halyard::findFactoryPreset (name);
+    if (index < 0)
+        failUsage ("unknown preset \"" + name + "\"" + didYouMean (name, presetNames()) + " (see --list-presets)");
+    return index;
+}
+
+void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
+{
+    if (options.state != juce::File())
+        loadState (plugin, options.state);
+    if (! isVelmora (plugin))
+        return applyToOtherPlugin (plugin, options);
+
+    ParameterModel model;
+    model.readFrom (plugin);
+    if (options.preset.isNotEmpty())
+    {
+        const auto index = findPresetOrFail (options.preset);
+        halyard::applyPresetValues (model.slotParameters(), model.tree(), halyard::parseFactoryPreset (index), options.preset, {});
+    }
+    if (options.presetFile != juce::File())
+        applyPresetFile (model, options.presetFile);
+    for (const auto& [id, text] : options.sets)
+    {
+        auto& parameter = findParameterOrFail (model, id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (parseParameterValue (parameter, text)));
+    }
+    model.writeTo (plugin);
+}
+
+void listParameters (juce::AudioPluginInstance& plugin, std::ostream& out)
+{
+    out << std::left << std::setw (11) << "ID" << std::setw (16) << "Name" << std::setw (52) << "Range" << std::setw (10) << "Default"
+        << "Now\n";
+    if (! isVelmora (plugin))
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                out << std::setw (11) << hosted->getParameterID() << std::setw (16) << hosted->getName (30) << std::setw (52) << "0 to 1 (normalised)"
+                    << std::setw (10) << hosted->getDefaultValue() << hosted->getCurrentValueAsText() << "\n";
+        return;
+    }
+
+    ParameterModel model;
+    model.readFrom (plugin);
+    for (auto* parameter : model.all())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            out << std::setw (11) << ranged->paramID << std::setw (16) << ranged->name << std::setw (52) << rangeText (*ranged) << std::setw (10)
+                << realValueText (*ranged, ranged->getDefaultValue()) << ranged->getCurrentValueAsText() << "\n";
+}
+
+void listPresets (std::ostream& out)
+{
+    juce::String category = "-";
+    for (const auto& preset : halyard::factoryPresets)
+    {
+        if (category != preset.category)
+        {
+            category = preset.category;
+            out << (category.isEmpty() ? juce::String ("(no category)") : category) << "\n";
+        }
+        out << "  " << preset.name << "\n";
+    }
+}
+} // namespace render
