@@ -28,6 +28,9 @@ private:
     juce::TemporaryFile temporary;
 };
 
+// Throws RenderError (output) when the target could not be written, before any work is done.
+inline void checkWritable (const juce::File& target) { PendingFile probe (target); }
+
 // 24-bit integer, or 32-bit float; throws RenderError (output).
 void writeWav (const juce::AudioBuffer<float>& audio, double rate, bool asFloat, const juce::File& file);
 

@@ -24,7 +24,11 @@ namespace
         settings.outputChannels = options.stereoOut ? 2 : inputChannels;
         settings.blockSize = options.blockSize;
         settings.keepLatency = options.keepLatency;
-        settings.tailSeconds = options.impulse ? options.impulseLength : options.tailSeconds;
+        settings.tailSeconds = options.tailSeconds;
+        if (options.impulse && options.impulseLength) // the length counts the impulse's own sample
+            settings.tailSeconds = std::max (0.0, *options.impulseLength - 1.0 / options.impulseRate);
+        else if (options.impulse)
+            settings.tailSeconds.reset();
         settings.tempo = options.tempo;
         return settings;
     }
@@ -78,6 +82,9 @@ namespace
     {
         const auto input = options.impulse ? impulse (options.impulseRate, options.stereoOut ? 1 : 2) : readAudioFile (options.input);
         PendingFile pendingOutput (options.output);
+        for (const auto& other : { options.report, options.saveState })
+            if (other != juce::File())
+                checkWritable (other);
 
         auto plugin = loadPlugin (bundleFor (options), input.rate, options.blockSize);
         applySettings (*plugin, options);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <random>
 
 namespace render
@@ -72,6 +73,9 @@ namespace
         std::vector<float> line (static_cast<size_t> (std::max (2.0, rate / hertz)));
         for (auto& sample : line)
             sample = noise (random);
+        const float mean = std::accumulate (line.begin(), line.end(), 0.0f) / static_cast<float> (line.size());
+        for (auto& sample : line)
+            sample -= mean; // a DC offset would circulate for seconds
         std::vector<float> sound (static_cast<size_t> (seconds * rate));
         for (size_t i = 0; i < sound.size(); ++i)
         {
@@ -92,7 +96,7 @@ Audio makeDemoSource (double rate)
 {
     Audio audio;
     audio.rate = rate;
-    audio.samples.setSize (2, at (6.0, rate));
+    audio.samples.setSize (2, at (5.6, rate));
     audio.samples.clear();
     std::mt19937 random (9);
 
@@ -106,12 +110,12 @@ Audio makeDemoSource (double rate)
 
     // A minor arpeggio, then its root held.
     const double phrase[][2] { { 220.0, 0.25 }, { 261.63, 0.25 }, { 329.63, 0.25 }, { 392.0, 0.25 },
-                               { 329.63, 0.25 }, { 261.63, 0.25 }, { 220.0, 1.5 } };
+                               { 329.63, 0.25 }, { 261.63, 0.25 }, { 220.0, 1.0 } };
     double t = 4.0 * beat + 0.25;
     float pan = -0.5f;
     for (const auto& [hertz, length] : phrase)
     {
-        addMono (audio.samples, at (t, rate), pluck (rate, hertz, length + 0.3, random), pan);
+        addMono (audio.samples, at (t, rate), pluck (rate, hertz, length + 0.6, random), pan);
         t += length;
         pan = -pan;
     }

@@ -4,6 +4,8 @@
 #include "render/Numbers.h"
 #include "render/RenderError.h"
 
+#include <algorithm>
+
 namespace render
 {
 namespace
@@ -69,7 +71,7 @@ namespace
         for (double t = 0.0; t <= total + 1e-9; t += step)
         {
             const float x = xOfTime (area, t, total);
-            g.setColour (grid);
+            g.setColour (juce::Colours::white.withAlpha (0.1f));
             g.drawVerticalLine (juce::roundToInt (x), area.getY(), area.getBottom());
             label (g, juce::String (t, step < 1.0 ? 1 : 0) + " s", x, area.getBottom() + 10.0f, juce::Justification::centred);
         }
@@ -136,13 +138,17 @@ namespace
         const auto analysis = spectrogram (audio.samples, audio.rate, columns);
         const double nyquist = audio.rate / 2.0;
         const double top = std::min (nyquist, 20000.0);
+        float loudest = -200.0f;
+        for (const auto& column : analysis.columns)
+            loudest = std::max (loudest, *std::max_element (column.begin(), column.end()));
+
         juce::Image picture (juce::Image::RGB, columns, rows, false);
         for (int row = 0; row < rows; ++row)
         {
             const double hertz = 30.0 * std::pow (top / 30.0, 1.0 - (row + 0.5) / rows);
             const auto bin = static_cast<size_t> (juce::jlimit (0, analysis.fftSize / 2, juce::roundToInt (hertz / nyquist * analysis.fftSize / 2)));
             for (int column = 0; column < columns; ++column)
-                picture.setPixelAt (column, row, heat (analysis.columns[static_cast<size_t> (column)][bin]));
+                picture.setPixelAt (column, row, heat (analysis.columns[static_cast<size_t> (column)][bin] - loudest));
         }
         g.drawImageAt (picture, static_cast<int> (area.getX()), static_cast<int> (area.getY()));
 
@@ -217,7 +223,7 @@ juce::Image paintReport (const ReportContent& content)
     markTailStart (g, waveform, content);
 
     juce::Rectangle<float> spectrum (margin, 370.0f, panelWidth, 400.0f);
-    panelHeading (g, spectrum, "Spectrogram (channels summed, -100 to 0 dB)");
+    panelHeading (g, spectrum, "Spectrogram (channels summed, 100 dB below the loudest)");
     paintSpectrogram (g, spectrum, content.audio);
     timeAxis (g, spectrum, total);
     markTailStart (g, spectrum, content);
