@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Velmora (VST3, LV2, Standalone), installs the
-# plug-ins into ~/.vst3 and ~/.lv2 and shows what a host sees of the installed VST3.
+# Installs what the build needs, builds Velmora (VST3, LV2, Standalone) and its tools, installs
+# the plug-ins into ~/.vst3 and ~/.lv2 and velmora-render into ~/.local/bin, shows what a host
+# sees of the installed VST3 and renders the demo into out/demo.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
-build --target Velmora_All velmora-info
+build --target Velmora_All velmora-info velmora-render
 
 artefacts="$build_dir/Velmora_artefacts/Release"
 install_bundle() {
@@ -22,3 +23,17 @@ echo "Standalone: $artefacts/Standalone/Velmora"
 echo
 
 "$build_dir/tools/velmora-info" "$HOME/.vst3/Velmora.vst3"
+
+bin_dir="$HOME/.local/bin"
+mkdir -p "$bin_dir"
+install -m 755 "$build_dir/tools/velmora-render" "$bin_dir/velmora-render.new"
+mv "$bin_dir/velmora-render.new" "$bin_dir/velmora-render"
+echo
+echo "Installed $bin_dir/velmora-render"
+case ":$PATH:" in
+    *":$bin_dir:"*) ;;
+    *) echo "($bin_dir is not on your PATH; add it to run velmora-render by name)" ;;
+esac
+echo
+
+"$bin_dir/velmora-render" --plugin "$HOME/.vst3/Velmora.vst3" --demo "$repo_root/out/demo"
