@@ -56,57 +56,88 @@ namespace
         return parts.isEmpty() ? juce::String ("default settings") : parts.joinIntoString (", ");
     }
 
-    juce::String describe (const Rendered& rendered, const Options& options)
+    juce::String describe (const RenderInfo& info, const Options& options)
     {
-        const auto& samples = rendered.audio.samples;
-        const double peak = decibels (peakLevel (samples));
-        auto line = juce::String (samples.getNumChannels() == 1 ? "mono" : "stereo") + ", " + juce::String (rendered.audio.rate, 0) + " Hz, "
-                    + juce::String (samples.getNumSamples() / rendered.audio.rate, 2) + " s (tail "
-                    + juce::String ((samples.getNumSamples() - rendered.inputLength) / rendered.audio.rate, 2) + " s), peak "
-                    + juce::String (peak, 1) + " dBFS, latency " + juce::String (rendered.latency) + " samples "
-                    + (options.keepLatency ? "kept" : "compensated");
+        const double peak = decibels (info.peak);
+        auto line = juce::String (info.channels == 1 ? "mono" : "stereo") + ", " + juce::String (info.rate, 0) + " Hz, "
+                    + juce::String (info.seconds(), 2) + " s (tail " + juce::String (info.tailSeconds(), 2) + " s), peak " + juce::String (peak, 1)
+                    + " dBFS, latency " + juce::String (info.latency) + " samples " + (options.keepLatency ? "kept" : "compensated");
         if (peak > 0.0 && ! options.floatOutput)
             line << " (clipped in 24-bit: use --float)";
         return line;
     }
 
-    void printDecay (const Rendered& rendered)
+    void printDecay (const Audio& response)
     {
         std::cout << "T30:";
-        for (const auto& band : decayPerOctave (rendered.audio.samples, rendered.audio.rate))
+        for (const auto& band : decayPerOctave (response.samples, response.rate))
             std::cout << "  " << band.centre << " Hz " << (band.t30 ? juce::String (*band.t30, 2) + " s" : juce::String ("--"));
         std::cout << "\n";
     }
 
+    std::unique_ptr<SignalSource> openSource (const Options& options, Audio& impulseStore)
+    {
+        if (! options.impulse)
+            return std::make_unique<FileSource> (options.input);
+        impulseStore = impulse (options.impulseRate, options.stereoOut ? 1 : 2);
+        return std::make_unique<MemorySource> (impulseStore);
+    }
+
+    // Writes the file as the render goes; keeps a copy in memory only when something needs it.
+    class RenderOutput : public AudioSink
+    {
+    public:
+        RenderOutput (const juce::File& file, double rate, int channels, bool asFloat, bool keepCopy)
+            : wav (file, rate, channels, asFloat), copy (keepCopy ? std::make_unique<MemorySink> (channels, static_cast<int> (rate)) : nullptr)
+        {
+        }
+
+        void write (const juce::AudioBuffer<float>& audio, int start, int numSamples) override
+        {
+            wav.write (audio, start, numSamples);
+            if (copy != nullptr)
+                copy->write (audio, start, numSamples);
+        }
+
+        WavSink wav;
+        std::unique_ptr<MemorySink> copy;
+    };
+
     void render (const Options& options)
     {
-        const auto input = options.impulse ? impulse (options.impulseRate, options.stereoOut ? 1 : 2) : readAudioFile (options.input);
+        Audio impulseStore;
+        const auto input = openSource (options, impulseStore);
         PendingFile pendingOutput (options.output);
         for (const auto& other : { options.report, options.saveState })
             if (other != juce::File())
                 checkWritable (other);
 
-        auto plugin = loadPlugin (bundleFor (options), input.rate, options.blockSize);
+        auto plugin = loadPlugin (bundleFor (options), input->rate(), options.blockSize);
         applySettings (*plugin, options);
         if (options.saveState != juce::File())
             saveState (*plugin, options.saveState);
 
-        const auto settings = renderSettingsFor (options, input.samples.getNumChannels());
-        Rendered rendered;
+        const auto settings = renderSettingsFor (options, input->channels());
+        RenderOutput output (pendingOutput.file(), input->rate(), settings.outputChannels, options.floatOutput,
+                             options.impulse || options.report != juce::File());
+        RenderInfo info;
         {
             ProgressBar bar ("Rendering " + options.output.getFileName(), options.quiet);
-            rendered = renderThrough (*plugin, input, settings, [&bar] (double fraction) { bar.show (fraction); });
+            info = renderThrough (*plugin, *input, settings, output, [&bar] (double fraction) { bar.show (fraction); });
         }
-        writeWav (rendered.audio.samples, rendered.audio.rate, options.floatOutput, pendingOutput.file());
+        output.wav.finish();
         pendingOutput.commit();
+        std::cout << options.output.getFullPathName() << ": " << describe (info, options) << "\n";
+        if (output.copy == nullptr)
+            return;
 
-        std::cout << options.output.getFullPathName() << ": " << describe (rendered, options) << "\n";
+        const Audio result { output.copy->take(), info.rate };
         if (options.impulse)
-            printDecay (rendered);
+            printDecay (result);
         if (options.report != juce::File())
         {
             const auto title = (options.impulse ? "Impulse response: " : options.input.getFileName() + " -> ") + options.output.getFileName();
-            writeReport ({ title, settingsSummary (options) + "  |  " + describe (rendered, options), rendered.audio, rendered.inputLength, options.impulse },
+            writeReport ({ title, settingsSummary (options) + "  |  " + describe (info, options), result, info.inputLength, options.impulse },
                          options.report);
             std::cout << "Report: " << options.report.getFullPathName() << "\n";
         }

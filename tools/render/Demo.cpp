@@ -39,7 +39,7 @@ namespace
         auto plugin = loadPlugin (bundle, input.rate, options.blockSize);
         applySettings (*plugin, options);
         ProgressBar bar (juce::String ("  ") + preset, quiet);
-        return renderThrough (*plugin, input, RenderSettings {}, [&bar] (double fraction) { bar.show (fraction); });
+        return renderToMemory (*plugin, input, RenderSettings {}, [&bar] (double fraction) { bar.show (fraction); });
     }
 
     void writeRender (const Rendered& rendered, const juce::File& wav)
@@ -49,9 +49,8 @@ namespace
         pending.commit();
     }
 
-    juce::String levelsLine (const Rendered& rendered)
+    juce::String levelsLine (const Audio& audio)
     {
-        const auto& audio = rendered.audio;
         return juce::String (audio.rate, 0) + " Hz, " + juce::String (audio.samples.getNumSamples() / audio.rate, 2) + " s, peak "
                + juce::String (decibels (peakLevel (audio.samples)), 1) + " dBFS";
     }
@@ -69,16 +68,14 @@ namespace
         const auto stem = fileStem (preset);
         const auto rendered = renderPreset (bundle, preset, source, quiet);
         writeRender (rendered, folder.getChildFile (stem + ".wav"));
-        writeReport ({ juce::String ("Demo through \"") + preset + "\"", levelsLine (rendered), rendered.audio, rendered.inputLength, false },
+        writeReport ({ juce::String ("Demo through \"") + preset + "\"", levelsLine (rendered.audio), rendered.audio, rendered.info.inputLength, false },
                      folder.getChildFile (stem + ".png"));
 
         const auto response = renderPreset (bundle, preset, impulse (demoRate, 2), quiet);
-        writeReport ({ juce::String ("Impulse response of \"") + preset + "\"", levelsLine (response), response.audio, 1, true },
+        writeReport ({ juce::String ("Impulse response of \"") + preset + "\"", levelsLine (response.audio), response.audio, 1, true },
                      folder.getChildFile (stem + "-impulse.png"));
 
-        const auto& audio = rendered.audio;
-        return { preset, decibels (peakLevel (audio.samples)), t30At500 (response),
-                 (audio.samples.getNumSamples() - rendered.inputLength) / audio.rate };
+        return { preset, decibels (rendered.info.peak), t30At500 (response), rendered.info.tailSeconds() };
     }
 
     void printTable (const std::vector<DemoRow>& rows, const juce::File& folder)
@@ -102,7 +99,7 @@ void runDemo (const juce::File& folder, const juce::File& pluginBundle, bool qui
     PendingFile dry (folder.getChildFile ("dry.wav"));
     writeWav (source.samples, source.rate, false, dry.file());
     dry.commit();
-    writeReport ({ "Demo source, dry", levelsLine ({ source, source.samples.getNumSamples(), 0 }), source, source.samples.getNumSamples(), false },
+    writeReport ({ "Demo source, dry", levelsLine (source), source, source.samples.getNumSamples(), false },
                  folder.getChildFile ("dry.png"));
 
     std::printf ("Rendering the demo into %s\n", folder.getFullPathName().toRawUTF8());

@@ -8,101 +8,151 @@ namespace render
 {
 namespace
 {
-    // Collects the plug-in's output, dropping the first `skip` samples, and finds where the tail ends.
-    class OutputCollector
+    // Passes the plug-in's output on to the sink: drops the first `skip` samples, and past the
+    // input holds quiet samples back until it knows whether sound follows them. The automatic
+    // tail ends one second after the last sample at or above -90 dBFS (never inside the input).
+    class OutputGate
     {
     public:
-        OutputCollector (int channels, int skip, int expectedLength) : skipLeft (skip), collected (static_cast<size_t> (channels))
+        OutputGate (AudioSink& s, RenderInfo& i, int skip, int longest, std::optional<int> quietSecond)
+            : sink (s), info (i), skipLeft (skip), longestLength (longest), quietLimit (quietSecond), heldBack (i.channels, quietSecond.value_or (0))
         {
-            for (auto& channel : collected)
-                channel.reserve (static_cast<size_t> (expectedLength));
         }
 
-        void add (const juce::AudioBuffer<float>& block, int numSamples)
+        bool done() const { return finished || info.length + held >= longestLength; }
+
+        void take (const juce::AudioBuffer<float>& block)
         {
-            const int skip = std::min (skipLeft, numSamples);
+            const int skip = std::min (skipLeft, block.getNumSamples());
             skipLeft -= skip;
-            for (int i = skip; i < numSamples; ++i)
+            for (int i = skip; i < block.getNumSamples() && ! done();)
             {
-                bool loud = false;
-                for (size_t c = 0; c < collected.size(); ++c)
+                const int position = info.length + held;
+                if (quietLimit && position >= info.inputLength)
                 {
-                    const auto sample = block.getSample (static_cast<int> (c), i);
-                    collected[c].push_back (sample);
-                    loud = loud || std::abs (sample) >= quietLevel;
+                    holdOrPass (block, i++);
+                    continue;
                 }
-                if (loud)
-                    lastLoud = length() - 1;
+                const int end = quietLimit ? info.inputLength : longestLength;
+                const int run = std::min (block.getNumSamples() - i, end - position);
+                pass (block, i, run);
+                i += run;
             }
         }
 
-        int length() const { return static_cast<int> (collected[0].size()); }
-        int quietSamplesAtEnd() const { return length() - 1 - lastLoud; }
-        int endOfSound() const { return lastLoud + 1; }
-
-        juce::AudioBuffer<float> take (int numSamples) const
-        {
-            juce::AudioBuffer<float> audio (static_cast<int> (collected.size()), numSamples);
-            for (size_t c = 0; c < collected.size(); ++c)
-                audio.copyFrom (static_cast<int> (c), 0, collected[c].data(), numSamples);
-            return audio;
-        }
+        // What is still held back belongs to the output.
+        void finish() { release(); }
 
     private:
-        int skipLeft;
-        int lastLoud = -1;
-        std::vector<std::vector<float>> collected;
-    };
+        void pass (const juce::AudioBuffer<float>& block, int start, int numSamples)
+        {
+            release();
+            const int lastLoud = lastLoudSample (block, start, numSamples);
+            quietRun = lastLoud < 0 ? quietRun + numSamples : start + numSamples - 1 - lastLoud;
+            for (int c = 0; c < info.channels; ++c)
+                info.peak = std::max (info.peak, static_cast<double> (block.getMagnitude (c, start, numSamples)));
+            sink.write (block, start, numSamples);
+            info.length += numSamples;
+        }
 
-    void fillBlock (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& input, int start)
-    {
-        block.clear();
-        const int available = juce::jlimit (0, block.getNumSamples(), input.getNumSamples() - start);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            if (available > 0)
-                block.copyFrom (c, 0, input, c, start, available);
-    }
+        void holdOrPass (const juce::AudioBuffer<float>& block, int i)
+        {
+            if (lastLoudSample (block, i, 1) >= 0)
+                return pass (block, i, 1);
+            if (quietRun >= *quietLimit)
+            {
+                finished = true;
+                return;
+            }
+            for (int c = 0; c < info.channels; ++c)
+                heldBack.setSample (c, held, block.getSample (c, i));
+            ++held;
+            if (++quietRun == *quietLimit)
+            {
+                release();
+                finished = true;
+            }
+        }
+
+        int lastLoudSample (const juce::AudioBuffer<float>& block, int start, int numSamples) const
+        {
+            int last = -1;
+            for (int c = 0; c < info.channels; ++c)
+            {
+                const auto* samples = block.getReadPointer (c);
+                for (int i = start + numSamples; i-- > std::max (start, last + 1);)
+                    if (std::abs (samples[i]) >= quietLevel)
+                    {
+                        last = i;
+                        break;
+                    }
+            }
+            return last;
+        }
+
+        void release()
+        {
+            if (held > 0)
+                sink.write (heldBack, 0, held);
+            info.length += held;
+            held = 0;
+        }
+
+        AudioSink& sink;
+        RenderInfo& info;
+        int skipLeft;
+        const int longestLength;
+        const std::optional<int> quietLimit; // empty: a fixed tail
+        juce::AudioBuffer<float> heldBack;
+        int held = 0;
+        int quietRun = 0; // quiet samples at the end of what was passed or held so far
+        bool finished = false;
+    };
 } // namespace
 
-Rendered renderThrough (juce::AudioPluginInstance& plugin, const Audio& input, const RenderSettings& settings, const ProgressCallback& progress)
+RenderInfo renderThrough (juce::AudioPluginInstance& plugin, SignalSource& input, const RenderSettings& settings, AudioSink& output,
+                          const ProgressCallback& progress)
 {
-    const int inputChannels = input.samples.getNumChannels();
-    prepareForRender (plugin, inputChannels, settings.outputChannels, input.rate, settings.blockSize);
-    FixedTempoPlayHead playHead (settings.tempo, input.rate);
+    prepareForRender (plugin, input.channels(), settings.outputChannels, input.rate(), settings.blockSize);
+    FixedTempoPlayHead playHead (settings.tempo, input.rate());
     plugin.setPlayHead (&playHead);
 
-    Rendered result;
-    result.latency = plugin.getLatencySamples();
-    result.inputLength = input.samples.getNumSamples() + (settings.keepLatency ? result.latency : 0);
-    const int skip = settings.keepLatency ? 0 : result.latency;
-    const auto secondsToSamples = [&input] (double seconds) { return static_cast<int> (std::lround (seconds * input.rate)); };
+    RenderInfo info;
+    info.rate = input.rate();
+    info.channels = settings.outputChannels;
+    info.latency = plugin.getLatencySamples();
+    info.inputLength = input.length() + (settings.keepLatency ? info.latency : 0);
+    const auto samplesOf = [&info] (double seconds) { return static_cast<int> (std::lround (seconds * info.rate)); };
     const bool autoTail = ! settings.tailSeconds.has_value();
-    const int longestLength = result.inputLength + secondsToSamples (autoTail ? maximumAutoTail : *settings.tailSeconds);
-    const int quietSecond = secondsToSamples (1.0);
+    const int longestLength = info.inputLength + samplesOf (autoTail ? maximumAutoTail : *settings.tailSeconds);
 
-    OutputCollector output (settings.outputChannels, skip, longestLength + settings.blockSize);
-    juce::AudioBuffer<float> block (std::max (inputChannels, settings.outputChannels), settings.blockSize);
+    OutputGate gate (output, info, settings.keepLatency ? 0 : info.latency, longestLength, autoTail ? std::optional (samplesOf (1.0)) : std::nullopt);
+    juce::AudioBuffer<float> block (std::max (input.channels(), settings.outputChannels), settings.blockSize);
     juce::MidiBuffer midi;
-    auto heardEnough = [&] {
-        return output.length() >= longestLength
-               || (autoTail && output.length() >= result.inputLength && output.quietSamplesAtEnd() >= quietSecond);
-    };
-
-    for (int position = 0; ! heardEnough(); position += settings.blockSize)
+    for (int position = 0; ! gate.done(); position += settings.blockSize)
     {
-        fillBlock (block, input.samples, position);
+        block.clear();
+        input.read (block, position);
         plugin.processBlock (block, midi);
         playHead.advance (settings.blockSize);
-        output.add (block, settings.blockSize);
+        gate.take (block);
         if (progress)
-            progress (std::min (1.0, static_cast<double> (output.length()) / longestLength));
+            progress (std::min (1.0, static_cast<double> (position) / longestLength));
     }
+    gate.finish();
     plugin.setPlayHead (nullptr);
+    return info;
+}
 
-    const int length = autoTail ? std::clamp (output.endOfSound() + quietSecond, result.inputLength, longestLength) : longestLength;
-    result.audio.samples = output.take (length);
-    result.audio.rate = input.rate;
-    return result;
+Rendered renderToMemory (juce::AudioPluginInstance& plugin, const Audio& input, const RenderSettings& settings, const ProgressCallback& progress)
+{
+    MemorySource source (input);
+    MemorySink sink (settings.outputChannels, input.samples.getNumSamples());
+    Rendered rendered;
+    rendered.info = renderThrough (plugin, source, settings, sink, progress);
+    rendered.audio.samples = sink.take();
+    rendered.audio.rate = input.rate;
+    return rendered;
 }
 
 Audio impulse (double rate, int channels)
