@@ -58,11 +58,10 @@ namespace
 
     juce::String describe (const RenderInfo& info, const Options& options)
     {
-        const double peak = decibels (info.peak);
         auto line = juce::String (info.channels == 1 ? "mono" : "stereo") + ", " + juce::String (info.rate, 0) + " Hz, "
-                    + juce::String (info.seconds(), 2) + " s (tail " + juce::String (info.tailSeconds(), 2) + " s), peak " + juce::String (peak, 1)
-                    + " dBFS, latency " + juce::String (info.latency) + " samples " + (options.keepLatency ? "kept" : "compensated");
-        if (peak > 0.0 && ! options.floatOutput)
+                    + juce::String (info.seconds(), 2) + " s (tail " + juce::String (info.tailSeconds(), 2) + " s), peak " + levelText (info.peak)
+                    + ", latency " + juce::String (info.latency) + " samples " + (options.keepLatency ? "kept" : "compensated");
+        if (info.peak > 1.0 && ! options.floatOutput)
             line << " (clipped in 24-bit: use --float)";
         return line;
     }

@@ -52,7 +52,7 @@ namespace
     juce::String levelsLine (const Audio& audio)
     {
         return juce::String (audio.rate, 0) + " Hz, " + juce::String (audio.samples.getNumSamples() / audio.rate, 2) + " s, peak "
-               + juce::String (decibels (peakLevel (audio.samples)), 1) + " dBFS";
+               + levelText (peakLevel (audio.samples));
     }
 
     std::optional<double> t30At500 (const Rendered& impulseResponse)

@@ -22,4 +22,7 @@ inline std::optional<double> parseNumber (const juce::String& text)
 }
 
 inline double decibels (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -999.0; }
+
+// "-3.1 dBFS", or "-inf dBFS" for silence.
+inline juce::String levelText (double gain) { return (gain > 0.0 ? juce::String (decibels (gain), 1) : juce::String ("-inf")) + " dBFS"; }
 } // namespace render

@@ -9,8 +9,11 @@ ProgressBar::ProgressBar (juce::String text, bool quiet) : label (std::move (tex
 
 ProgressBar::~ProgressBar()
 {
-    if (drawn)
-        std::fputs ("\n", stderr);
+    if (! drawn)
+        return;
+    lastDrawn = 0;
+    show (1.0);
+    std::fputs ("\n", stderr);
 }
 
 void ProgressBar::show (double fraction)

@@ -137,7 +137,7 @@ RenderInfo renderThrough (juce::AudioPluginInstance& plugin, SignalSource& input
         playHead.advance (settings.blockSize);
         gate.take (block);
         if (progress)
-            progress (std::min (1.0, static_cast<double> (position) / longestLength));
+            progress (std::min (1.0, static_cast<double> (position) / std::max (1, autoTail ? info.inputLength : longestLength)));
     }
     gate.finish();
     plugin.setPlayHead (nullptr);
