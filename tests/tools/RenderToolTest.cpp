@@ -205,7 +205,7 @@ TEST_F (RenderToolTest, RendersWhatTheProcessorRendersSampleForSample)
     }
 }
 
-TEST_F (RenderToolTest, AutomaticTailEndsOneSecondAfterTheOutputFallsBelowMinus90dBFS)
+TEST_F (RenderToolTest, AutomaticTailEndsOneSecondAfterTheOutputFallsBelowMinus90dBFSOrAfter40Seconds)
 {
     const double rate = 48000.0;
     writeWav (folder.getChildFile ("in.wav"), testSignal (2, rate, 0.3), rate);
@@ -224,6 +224,19 @@ TEST_F (RenderToolTest, AutomaticTailEndsOneSecondAfterTheOutputFallsBelowMinus9
         EXPECT_GT (lastAudible, static_cast<int> (0.3 * rate)); // the reverb rings past the input
         EXPECT_EQ (rendered.samples.getNumSamples(), lastAudible + 1 + static_cast<int> (rate));
     }
+
+    // Input that ends in two seconds of silence keeps all of it, and gets no tail.
+    auto silentEnd = testSignal (2, rate, 0.3);
+    silentEnd.setSize (2, static_cast<int> (2.3 * rate), true, true);
+    writeWav (folder.getChildFile ("silent-end.wav"), silentEnd, rate);
+    const auto dry = runTool ({ "--set", "mix=0", path ("silent-end.wav"), path ("dry.wav") });
+    ASSERT_EQ (dry.exitCode, 0) << dry.output;
+    EXPECT_EQ (readWav (folder.getChildFile ("dry.wav")).samples.getNumSamples(), silentEnd.getNumSamples());
+
+    // The converter's hiss never falls below -90 dBFS: the tail stops at 40 s.
+    const auto run = runTool ({ "--set", "noise=1", "--set", "mix=1", path ("in.wav"), path ("hiss.wav") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (readWav (folder.getChildFile ("hiss.wav")).samples.getNumSamples(), static_cast<int> (0.3 * rate) + static_cast<int> (40.0 * rate));
 }
 
 TEST_F (RenderToolTest, ImpulseResponseOfBigHallDecaysInItsDecayTime)
