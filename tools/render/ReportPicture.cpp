@@ -125,6 +125,29 @@ namespace
         label (g, content.impulseResponse ? "-90 dB" : "-1", area.getX() - 6.0f, area.getBottom() - 8.0f, juce::Justification::centredRight);
     }
 
+    // The peak of each pixel column in dBFS from -90 (bottom) to 0 (top), so a tail stays
+    // visible long after the linear waveform has gone flat.
+    void paintLevelTrace (juce::Graphics& g, juce::Rectangle<float> area, const juce::AudioBuffer<float>& samples)
+    {
+        const int columns = static_cast<int> (area.getWidth());
+        juce::Path trace;
+        for (int x = 0; x < columns; ++x)
+        {
+            const int start = static_cast<int> (static_cast<juce::int64> (x) * samples.getNumSamples() / columns);
+            const int end = std::max (start + 1, static_cast<int> (static_cast<juce::int64> (x + 1) * samples.getNumSamples() / columns));
+            float peak = 0.0f;
+            for (int c = 0; c < samples.getNumChannels(); ++c)
+                peak = std::max (peak, samples.getMagnitude (c, start, std::min (end, samples.getNumSamples()) - start));
+            const float y = area.getBottom() - area.getHeight() * juce::jlimit (0.0f, 1.0f, (static_cast<float> (decibels (peak)) + 90.0f) / 90.0f);
+            x == 0 ? trace.startNewSubPath (area.getX(), y) : trace.lineTo (area.getX() + static_cast<float> (x), y);
+        }
+        g.setColour (tailMarker.withAlpha (0.85f));
+        g.strokePath (trace, juce::PathStrokeType (1.2f));
+        for (int db : { 0, -30, -60, -90 })
+            label (g, juce::String (db) + " dB", area.getRight() + 4.0f, area.getBottom() - area.getHeight() * static_cast<float> (db + 90) / 90.0f,
+                   juce::Justification::centredLeft, tailMarker);
+    }
+
     float yOfFrequency (juce::Rectangle<float> area, double hertz, double top)
     {
         const double lowest = 30.0;
@@ -215,10 +238,12 @@ juce::Image paintReport (const ReportContent& content)
     g.drawText (content.subtitle, margin, 44, width - 2 * margin, 20, juce::Justification::centredLeft);
 
     const double total = std::max (seconds (content.audio), 1.0e-3);
-    const float panelWidth = static_cast<float> (width - margin - 30);
+    const float panelWidth = static_cast<float> (width - margin - 60);
     juce::Rectangle<float> waveform (margin, 100.0f, panelWidth, 220.0f);
-    panelHeading (g, waveform, content.impulseResponse ? "Level (peak, dBFS)" : "Waveform");
+    panelHeading (g, waveform, content.impulseResponse ? "Level (peak, dBFS)" : "Waveform, and its peak level in dBFS (right scale)");
     paintWaveform (g, waveform, content);
+    if (! content.impulseResponse)
+        paintLevelTrace (g, waveform, content.audio.samples);
     timeAxis (g, waveform, total);
     markTailStart (g, waveform, content);
 
