@@ -1,7 +1,12 @@
 #include "processor/HalyardProcessor.h"
 
+#include "editor/HalyardEditor.h"
 #include "machine/SharedTables.h"
 #include "processor/ParameterLayout.h"
+#include "state/FactoryPresets.h"
+#include "state/PresetFiles.h"
+#include "state/StateBlock.h"
+#include "state/StateProperties.h"
 
 #include <cmath>
 
@@ -68,11 +73,22 @@ HalyardProcessor::HalyardProcessor()
       dualOn (parameters.getRawParameterValue ("dual")),
       routing (parameters.getRawParameterValue ("routing")),
       balance (parameters.getRawParameterValue ("balance")),
-      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass")))
+      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"))),
+      slotParameters (halyard::findSlotParameters (*this)),
+      otherSlot (captureSlotSettings())
 {
+    later.callback = [this] {
+        gestureActive = false;
+        pushUndoSnapshot();
+    };
+    addListener (this);
 }
 
-HalyardProcessor::~HalyardProcessor() = default;
+HalyardProcessor::~HalyardProcessor()
+{
+    removeListener (this);
+    later.cancelPendingUpdate();
+}
 
 HalyardProcessor::LeverHandles HalyardProcessor::leverHandles (const juce::String& suffix) const
 {
@@ -167,9 +183,9 @@ void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) 
 
     float peak = 0.0f;
     if (passThrough)
-        passSamplesThrough (buffer, peak);
+        passSamplesThrough (channelsOf (buffer), peak);
     else
-        processSamples (buffer, peak);
+        processSamples (channelsOf (buffer), peak);
 
     for (auto channel = numOutputs; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
@@ -192,15 +208,17 @@ StereoSample HalyardProcessor::delayedDry (float left, float right) noexcept
     return { dryLineL[static_cast<size_t> (dryWriteIndex)], dryLineR[static_cast<size_t> (dryWriteIndex)] };
 }
 
-void HalyardProcessor::processSamples (juce::AudioBuffer<float>& buffer, float& peak) noexcept
+HalyardProcessor::BlockChannels HalyardProcessor::channelsOf (juce::AudioBuffer<float>& buffer) const noexcept
 {
-    const auto* inLeft = buffer.getReadPointer (0);
-    const auto* inRight = buffer.getReadPointer (numInputs - 1);
-    auto* outLeft = buffer.getWritePointer (0);
-    auto* outRight = buffer.getWritePointer (numOutputs - 1);
-    const auto stereoOut = numOutputs == 2;
+    return { buffer.getReadPointer (0),       buffer.getReadPointer (numInputs - 1), buffer.getWritePointer (0),
+             buffer.getWritePointer (numOutputs - 1), numOutputs == 2, buffer.getNumSamples() };
+}
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+void HalyardProcessor::processSamples (const BlockChannels& block, float& peak) noexcept
+{
+    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
+
+    for (int i = 0; i < numSamples; ++i)
     {
         const auto left = finiteOrZero (inLeft[i]);
         const auto right = finiteOrZero (inRight[i]);
@@ -232,15 +250,11 @@ void HalyardProcessor::processSamples (juce::AudioBuffer<float>& buffer, float& 
     }
 }
 
-void HalyardProcessor::passSamplesThrough (juce::AudioBuffer<float>& buffer, float& peak) noexcept
+void HalyardProcessor::passSamplesThrough (const BlockChannels& block, float& peak) noexcept
 {
-    const auto* inLeft = buffer.getReadPointer (0);
-    const auto* inRight = buffer.getReadPointer (numInputs - 1);
-    auto* outLeft = buffer.getWritePointer (0);
-    auto* outRight = buffer.getWritePointer (numOutputs - 1);
-    const auto stereoOut = numOutputs == 2;
+    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < numSamples; ++i)
     {
         const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
         outLeft[i] = dry.left;
@@ -350,7 +364,7 @@ void HalyardProcessor::reset() { resetRequested.exchange (true); }
 
 juce::AudioProcessorParameter* HalyardProcessor::getBypassParameter() const { return bypass; }
 
-juce::AudioProcessorEditor* HalyardProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* HalyardProcessor::createEditor() { return new HalyardEditor (*this); }
 
 bool HalyardProcessor::hasEditor() const { return true; }
 
@@ -369,14 +383,27 @@ void HalyardProcessor::changeProgramName (int, const juce::String&) {}
 
 void HalyardProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destination);
+    const auto state = parameters.copyState();
+    juce::ValueTree otherSlotTree;
+    {
+        const juce::ScopedLock lock (slotLock);
+        otherSlotTree = halyard::makeOtherSlotTree (slotParameters, otherSlot, activeSlot.load());
+    }
+    halyard::writeStateBlock (state, otherSlotTree, destination);
 }
 
 void HalyardProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto restored = halyard::restoreStateBlock (data, sizeInBytes, parameters, slotParameters);
+    if (! restored)
+        return;
+
+    {
+        const juce::ScopedLock lock (slotLock);
+        otherSlot = restored->otherSlot;
+        activeSlot.exchange (restored->activeSlot);
+    }
+    historyResetPending.exchange (true);
 }
 
 bool HalyardProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -386,6 +413,226 @@ bool HalyardProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
     return (input == mono && output == mono) || (input == stereo && output == stereo) || (input == mono && output == stereo);
+}
+
+juce::String HalyardProcessor::getPresetName() const { return parameters.state.getProperty (halyard::property::preset, "Default"); }
+
+juce::String HalyardProcessor::getPresetFile() const { return parameters.state.getProperty (halyard::property::presetFile).toString(); }
+
+bool HalyardProcessor::getMixLock() const { return parameters.state.getProperty (halyard::property::mixLock, false); }
+
+void HalyardProcessor::setMixLock (bool locked) { parameters.state.setProperty (halyard::property::mixLock, locked, nullptr); }
+
+halyard::SlotSettings HalyardProcessor::captureSlotSettings() const { return halyard::captureSlotSettings (slotParameters, parameters.state); }
+
+halyard::SlotSettings HalyardProcessor::getOtherSlot() const
+{
+    const juce::ScopedLock lock (slotLock);
+    return otherSlot;
+}
+
+void HalyardProcessor::applyPresetValues (const halyard::PresetValueMap& values, const juce::String& name, const juce::String& file)
+{
+    halyard::applyPresetValues (slotParameters, parameters.state, values, name, file);
+}
+
+void HalyardProcessor::loadFactoryPreset (int index)
+{
+    if (index < 0 || index >= static_cast<int> (halyard::factoryPresets.size()))
+        return;
+
+    presetReference.clear();
+    applyPresetValues (halyard::parseFactoryPreset (index), halyard::factoryPresets[static_cast<size_t> (index)].name, {});
+}
+
+int HalyardProcessor::getFactoryPresetIndex() const
+{
+    return getPresetFile().isEmpty() ? halyard::findFactoryPreset (getPresetName()) : -1;
+}
+
+halyard::PresetValueMap HalyardProcessor::getReferenceValues() const
+{
+    const auto index = getFactoryPresetIndex();
+    return index >= 0 ? halyard::parseFactoryPreset (index) : presetReference;
+}
+
+bool HalyardProcessor::isPresetModified() const
+{
+    if (getFactoryPresetIndex() < 0 && presetReference.empty())
+        return false;
+    return halyard::differsFromPreset (slotParameters, getReferenceValues(), getMixLock());
+}
+
+bool HalyardProcessor::loadPresetFile (const juce::File& file)
+{
+    auto values = halyard::readPresetFile (file);
+    if (! values)
+        return false;
+
+    presetReference = std::move (*values);
+    applyPresetValues (presetReference, halyard::presetNameOf (file), file.getFullPathName());
+    return true;
+}
+
+bool HalyardProcessor::savePresetFile (const juce::File& file)
+{
+    auto written = halyard::writePresetFile (file, slotParameters);
+    if (! written)
+        return false;
+
+    presetReference = std::move (*written);
+    parameters.state.setProperty (halyard::property::preset, halyard::presetNameOf (file), nullptr);
+    parameters.state.setProperty (halyard::property::presetFile, file.getFullPathName(), nullptr);
+    return true;
+}
+
+juce::File HalyardProcessor::getPresetsFolder() { return halyard::getPresetsFolder(); }
+
+juce::Array<juce::File> HalyardProcessor::findUserPresets() { return halyard::findUserPresets(); }
+
+void HalyardProcessor::selectSlot (int slot)
+{
+    flushPendingUndo();
+    if ((slot != 0 && slot != 1) || slot == activeSlot.load())
+        return;
+
+    pushUndoSnapshot();
+    halyard::UndoSnapshot switched;
+    switched.current = getOtherSlot();
+    switched.other = captureSlotSettings();
+    switched.activeSlot = slot;
+    applyUndoSnapshot (switched);
+    pushUndoSnapshot();
+}
+
+void HalyardProcessor::copyToOtherSlot()
+{
+    flushPendingUndo();
+    pushUndoSnapshot();
+    {
+        const juce::ScopedLock lock (slotLock);
+        otherSlot = captureSlotSettings();
+    }
+    pushUndoSnapshot();
+}
+
+void HalyardProcessor::undo()
+{
+    flushPendingUndo();
+    pushUndoSnapshot();
+    if (const auto* previous = undoHistory.stepBack())
+        applyUndoSnapshot (halyard::UndoSnapshot (*previous));
+}
+
+void HalyardProcessor::redo()
+{
+    flushPendingUndo();
+    resetHistoryIfPending();
+    if (const auto* next = undoHistory.stepForward())
+        applyUndoSnapshot (halyard::UndoSnapshot (*next));
+}
+
+bool HalyardProcessor::canUndo()
+{
+    flushPendingUndo();
+    resetHistoryIfPending();
+    if (undoHistory.hasEntryBefore())
+        return true;
+    return ! undoHistory.isEmpty() && ! (undoHistory.currentEntry() == makeUndoSnapshot());
+}
+
+bool HalyardProcessor::canRedo()
+{
+    flushPendingUndo();
+    resetHistoryIfPending();
+    return undoHistory.hasEntryAfter();
+}
+
+void HalyardProcessor::flushPendingUndo()
+{
+    if (! later.isUpdatePending())
+        return;
+
+    later.cancelPendingUpdate();
+    gestureActive = false;
+    pushUndoSnapshot();
+}
+
+void HalyardProcessor::resetHistoryIfPending()
+{
+    if (! historyResetPending.exchange (false))
+        return;
+
+    undoHistory.clear();
+    gestureActive = false;
+}
+
+halyard::UndoSnapshot HalyardProcessor::makeUndoSnapshot() const
+{
+    halyard::UndoSnapshot snapshot;
+    snapshot.current = captureSlotSettings();
+    const juce::ScopedLock lock (slotLock);
+    snapshot.other = otherSlot;
+    snapshot.activeSlot = activeSlot.load();
+    return snapshot;
+}
+
+void HalyardProcessor::pushUndoSnapshot()
+{
+    resetHistoryIfPending();
+    undoHistory.record (makeUndoSnapshot());
+}
+
+void HalyardProcessor::applyUndoSnapshot (const halyard::UndoSnapshot& snapshot)
+{
+    const auto wasApplying = std::exchange (applyingSnapshot, true);
+    for (size_t i = 0; i < std::min (slotParameters.size(), snapshot.current.values.size()); ++i)
+        halyard::setWithGesture (*slotParameters[i], snapshot.current.values[i]);
+    parameters.state.setProperty (halyard::property::preset, snapshot.current.preset, nullptr);
+    parameters.state.setProperty (halyard::property::presetFile, snapshot.current.presetFile, nullptr);
+    applyingSnapshot = wasApplying;
+
+    {
+        const juce::ScopedLock lock (slotLock);
+        otherSlot = snapshot.other;
+        activeSlot.exchange (snapshot.activeSlot);
+    }
+
+    presetReference = snapshot.current.presetFile.isEmpty() ? halyard::PresetValueMap {}
+                                                           : halyard::readPresetReference (juce::File (snapshot.current.presetFile));
+}
+
+bool HalyardProcessor::isUndoTracked (int parameterIndex) const
+{
+    if (applyingSnapshot)
+        return false;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return false;
+
+    const auto* parameter = getParameters()[parameterIndex];
+    return std::find (slotParameters.begin(), slotParameters.end(), parameter) != slotParameters.end();
+}
+
+void HalyardProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
+
+void HalyardProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) {}
+
+void HalyardProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    if (gestureActive || ! isUndoTracked (parameterIndex))
+        return;
+
+    flushPendingUndo();
+    gestureActive = true;
+    pushUndoSnapshot();
+}
+
+void HalyardProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    if (isUndoTracked (parameterIndex))
+        later.triggerAsyncUpdate();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalyardProcessor(); }

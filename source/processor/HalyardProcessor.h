@@ -3,15 +3,20 @@
 #include "machine/Machine.h"
 #include "processor/DualStage.h"
 #include "processor/SignalChain.h"
+#include "state/DeferredCall.h"
+#include "state/PresetValues.h"
+#include "state/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <vector>
 
-class HalyardProcessor : public juce::AudioProcessor
+class HalyardProcessor : public juce::AudioProcessor, public juce::AudioProcessorListener
 {
 public:
+    using Later = halyard::DeferredCall;
+
     HalyardProcessor();
     ~HalyardProcessor() override;
 
@@ -38,6 +43,47 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+
+    // Tree properties kept beside the parameters.
+    juce::String getPresetName() const;
+    juce::String getPresetFile() const;
+    bool getMixLock() const;
+    void setMixLock (bool locked);
+
+    // Settings slots: the active one lives in the parameters, the other one here.
+    halyard::SlotSettings captureSlotSettings() const;
+    halyard::SlotSettings getOtherSlot() const;
+    int getActiveSlot() const noexcept { return activeSlot.load(); }
+    void selectSlot (int slot);
+    void copyToOtherSlot();
+
+    // Factory presets and user preset files.
+    void applyPresetValues (const halyard::PresetValueMap& values, const juce::String& name, const juce::String& file);
+    void loadFactoryPreset (int index);
+    int getFactoryPresetIndex() const;
+    halyard::PresetValueMap getReferenceValues() const;
+    bool isPresetModified() const;
+    bool loadPresetFile (const juce::File& file);
+    bool savePresetFile (const juce::File& file);
+    static juce::File getPresetsFolder();
+    static juce::Array<juce::File> findUserPresets();
+
+    // Undo history of gestures, preset loads, slot switches and COPY.
+    void undo();
+    void redo();
+    bool canUndo();
+    bool canRedo();
+    void flushPendingUndo();
+    void resetHistoryIfPending();
+    halyard::UndoSnapshot makeUndoSnapshot() const;
+    void pushUndoSnapshot();
+    void applyUndoSnapshot (const halyard::UndoSnapshot& snapshot);
+    bool isUndoTracked (int parameterIndex) const;
+
     juce::AudioProcessorValueTreeState parameters;
 
     // Meters for the editor: the largest converter input (1 = clipping) and output peak since the
@@ -61,9 +107,22 @@ private:
         std::atomic<float>* echo;
     };
 
+    // Where one block's samples come from and go to: with one input channel both input sides are
+    // that channel, with one output channel only the first is written.
+    struct BlockChannels
+    {
+        const float* inLeft;
+        const float* inRight;
+        float* outLeft;
+        float* outRight;
+        bool stereoOut;
+        int numSamples;
+    };
+
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, float& peak) noexcept;
-    void passSamplesThrough (juce::AudioBuffer<float>& buffer, float& peak) noexcept;
+    BlockChannels channelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
+    void processSamples (const BlockChannels& block, float& peak) noexcept;
+    void passSamplesThrough (const BlockChannels& block, float& peak) noexcept;
     halyard::StereoSample delayedDry (float left, float right) noexcept;
     void publishMeters (float peak) noexcept;
 
@@ -104,6 +163,17 @@ private:
 
     std::atomic<bool> resetRequested { false };
     juce::AudioParameterBool* bypass = nullptr;
+
+    halyard::PresetValueMap presetReference;
+    const halyard::SlotParameters slotParameters;
+    halyard::SlotSettings otherSlot;
+    std::atomic<int> activeSlot { 0 };
+    juce::CriticalSection slotLock;
+    halyard::UndoHistory undoHistory;
+    bool gestureActive = false;
+    bool applyingSnapshot = false;
+    std::atomic<bool> historyResetPending { false };
+    Later later;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalyardProcessor)
 };

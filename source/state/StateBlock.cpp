@@ -1,0 +1,139 @@
+#include "state/StateBlock.h"
+
+#include <cmath>
+
+namespace halyard
+{
+namespace
+{
+    const juce::Identifier otherSlotTag { "ABOTHER" };
+    const juce::Identifier parameterTag { "PARAM" };
+    const juce::Identifier idAttribute { "id" };
+    const juce::Identifier valueAttribute { "value" };
+    const juce::Identifier slotAttribute { "slot" };
+    const juce::Identifier presetAttribute { "preset" };
+    const juce::Identifier presetFileAttribute { "presetFile" };
+
+    // Tag names compare exactly, as the parameter tree's types do.
+    bool isNamed (const juce::XmlElement& element, const juce::Identifier& tag) { return element.getTagName() == tag.toString(); }
+
+    float defaultRealValue (const juce::RangedAudioParameter& parameter)
+    {
+        return parameter.convertFrom0to1 (parameter.getDefaultValue());
+    }
+
+    juce::RangedAudioParameter* parameterWithId (const juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
+                return ranged;
+        return nullptr;
+    }
+
+    bool hasParameterElement (const juce::XmlElement& root, const juce::String& id)
+    {
+        for (const auto* child : root.getChildIterator())
+            if (isNamed (*child, parameterTag) && child->getStringAttribute (idAttribute) == id)
+                return true;
+        return false;
+    }
+
+    void replaceNonFiniteValuesByDefaults (juce::XmlElement& root, const juce::AudioProcessor& processor)
+    {
+        for (auto* child : root.getChildIterator())
+            if (isNamed (*child, parameterTag) && ! std::isfinite (child->getDoubleAttribute (valueAttribute)))
+                if (const auto* parameter = parameterWithId (processor, child->getStringAttribute (idAttribute)))
+                    child->setAttribute (valueAttribute, static_cast<double> (defaultRealValue (*parameter)));
+    }
+
+    // The framework's tree does not reset a parameter that the block leaves out.
+    void resetParametersWithoutElement (const juce::XmlElement& root, const juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (! hasParameterElement (root, ranged->paramID))
+                    ranged->setValueNotifyingHost (ranged->getDefaultValue());
+    }
+
+    float slotValueFrom (const juce::XmlElement& otherSlotElement, const juce::RangedAudioParameter& parameter)
+    {
+        const auto* element = otherSlotElement.getChildByAttribute (idAttribute.toString(), parameter.paramID);
+        if (element == nullptr || ! element->hasAttribute (valueAttribute))
+            return parameter.getDefaultValue();
+
+        const auto value = element->getDoubleAttribute (valueAttribute);
+        return std::isfinite (value) ? parameter.convertTo0to1 (static_cast<float> (value)) : parameter.getDefaultValue();
+    }
+
+    RestoredSlots readOtherSlot (const juce::XmlElement* otherSlotElement, RestoredSlots restored, const SlotParameters& parameters)
+    {
+        if (otherSlotElement == nullptr)
+            return restored;
+
+        restored.activeSlot = otherSlotElement->getStringAttribute (slotAttribute).getIntValue() == 1 ? 1 : 0;
+        restored.otherSlot.preset = otherSlotElement->getStringAttribute (presetAttribute);
+        restored.otherSlot.presetFile = otherSlotElement->getStringAttribute (presetFileAttribute);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            restored.otherSlot.values[i] = slotValueFrom (*otherSlotElement, *parameters[i]);
+        return restored;
+    }
+} // namespace
+
+juce::ValueTree makeOtherSlotTree (const SlotParameters& parameters, const SlotSettings& other, int activeSlot)
+{
+    juce::ValueTree tree (otherSlotTag);
+    tree.setProperty (slotAttribute, activeSlot, nullptr);
+    tree.setProperty (presetAttribute, other.preset, nullptr);
+    tree.setProperty (presetFileAttribute, other.presetFile, nullptr);
+
+    for (size_t i = 0; i < std::min (other.values.size(), parameters.size()); ++i)
+    {
+        juce::ValueTree element (parameterTag);
+        element.setProperty (idAttribute, parameters[i]->paramID, nullptr);
+        element.setProperty (valueAttribute, static_cast<double> (parameters[i]->convertFrom0to1 (other.values[i])), nullptr);
+        tree.appendChild (element, nullptr);
+    }
+    return tree;
+}
+
+void writeStateBlock (juce::ValueTree state, const juce::ValueTree& otherSlotTree, juce::MemoryBlock& destination)
+{
+    for (auto stale = state.getChildWithName (otherSlotTag); stale.isValid(); stale = state.getChildWithName (otherSlotTag))
+        state.removeChild (stale, nullptr);
+
+    state.appendChild (otherSlotTree, nullptr);
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+std::optional<RestoredSlots> restoreStateBlock (const void* data,
+                                                int sizeInBytes,
+                                                juce::AudioProcessorValueTreeState& tree,
+                                                const SlotParameters& parameters)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (tree.state.getType().toString()))
+        return std::nullopt;
+
+    // Keeps the tree's own type when the block spells it in other letter case.
+    xml->setTagName (tree.state.getType().toString());
+
+    std::unique_ptr<juce::XmlElement> otherSlotElement;
+    for (auto* child : xml->getChildIterator())
+    {
+        if (isNamed (*child, otherSlotTag))
+        {
+            xml->removeChildElement (child, false);
+            otherSlotElement.reset (child);
+            break;
+        }
+    }
+
+    replaceNonFiniteValuesByDefaults (*xml, tree.processor);
+    tree.replaceState (juce::ValueTree::fromXml (*xml));
+    resetParametersWithoutElement (*xml, tree.processor);
+
+    const RestoredSlots restored { captureSlotSettings (parameters, tree.state), 0 };
+    return readOtherSlot (otherSlotElement.get(), restored, parameters);
+}
+} // namespace halyard
