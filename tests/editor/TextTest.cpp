@@ -86,4 +86,19 @@ TEST (ShadowedText, ShadowLiesOnePointTwoTimesScaleBelow)
     EXPECT_NEAR (shadowOffsetThroughStem (1.0f), 1.2f, 0.1f);
     EXPECT_NEAR (shadowOffsetThroughStem (2.0f), 2.4f, 0.1f);
 }
+
+// A window-size button at 150 % once lost its " %": text too wide for its area overhangs it,
+// centred, instead of losing its last characters.
+TEST (ShadowedText, TooWideForItsAreaIsDrawnWhole)
+{
+    juce::Image image (juce::Image::RGB, 120, 30, true);
+    {
+        juce::Graphics g (image);
+        g.setFont (hyui::makeFont (20.0f));
+        hyui::drawShadowedText (g, "WWWWW", { 40.0f, 0.0f, 40.0f, 30.0f }, juce::Justification::centred, hyui::palette::white, 1.0f);
+    }
+
+    EXPECT_GT (rendering::brightness (rendering::brightestIn (image, { 0, 0, 38, 30 })), 200.0f) << "overhangs to the left";
+    EXPECT_GT (rendering::brightness (rendering::brightestIn (image, { 82, 0, 38, 30 })), 200.0f) << "overhangs to the right";
+}
 } // namespace
