@@ -292,7 +292,7 @@ TEST_F (RenderToolTest, SetTakesEveryKindOfParameterInItsOwnUnit)
     }
 }
 
-TEST_F (RenderToolTest, SavedStateRendersTheSameAsTheSettingsItCameFrom)
+TEST_F (RenderToolTest, StateBlocksCarryTheSettingsBetweenTheToolAndTheProcessor)
 {
     writeWav (folder.getChildFile ("in.wav"), testSignal (2, 44100.0), 44100.0);
     auto render = [this] (juce::StringArray arguments, const char* output) {
@@ -301,13 +301,27 @@ TEST_F (RenderToolTest, SavedStateRendersTheSameAsTheSettingsItCameFrom)
         EXPECT_EQ (run.exitCode, 0) << run.output;
         return readWav (folder.getChildFile (output)).samples;
     };
+    const Settings settings { { "program", 4.0f }, { "echo", 30.0f }, { "dual", 1.0f }, { "routing", 1.0f }, { "program2", 0.0f }, { "mix", 0.6f } };
 
-    const auto withSettings = render ({ "--preset", "Echo Into Plate", "--set", "echo=30", "--save-state", path ("state.bin") }, "a.wav");
-    const auto fromState = render ({ "--state", path ("state.bin") }, "b.wav");
+    auto arguments = setArguments (settings);
+    arguments.addArray ({ "--save-state", path ("saved.bin") });
+    const auto withSettings = render (arguments, "a.wav");
+    const auto fromSavedState = render ({ "--state", path ("saved.bin") }, "b.wav");
     const auto withDefaults = render ({}, "c.wav");
-
-    EXPECT_EQ (largestDifference (withSettings, fromState), 0.0f);
+    EXPECT_EQ (largestDifference (withSettings, fromSavedState), 0.0f);
     EXPECT_GT (largestDifference (withSettings, withDefaults), 0.01f);
+
+    // The saved file is the block the plug-in itself gives a DAW, and the other way round.
+    HalyardProcessor processor;
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (folder.getChildFile ("saved.bin").loadFileAsData (saved));
+    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (processor.parameters.getParameter ("echo")->convertFrom0to1 (processor.parameters.getParameter ("echo")->getValue()), 30.0f);
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    ASSERT_TRUE (folder.getChildFile ("processor.bin").replaceWithData (block.getData(), block.getSize()));
+    EXPECT_EQ (largestDifference (withSettings, render ({ "--state", path ("processor.bin") }, "d.wav")), 0.0f);
 }
 
 struct BadInput
@@ -332,6 +346,7 @@ TEST_F (RenderToolTest, BadInputIsNamedAndLeavesNoOutputBehind)
         { "three channels", { "DIR/three.wav", "OUT" }, "3 channels; only mono and stereo", 1 },
         { "unknown preset", { "--preset", "Big Hal", "IN", "OUT" }, "unknown preset \"Big Hal\" (did you mean \"Big Hall 4.5\"", 2 },
         { "not a preset file", { "--preset-file", "DIR/bad.tapreset", "IN", "OUT" }, "is not a Velmora preset file", 1 },
+        { "not a state", { "--state", "DIR/notes.wav", "IN", "OUT" }, "holds no saved Velmora state", 1 },
         { "unknown parameter", { "--set", "mixx=0.5", "IN", "OUT" }, "unknown parameter \"mixx\" (did you mean \"mix\"", 2 },
         { "value not a number", { "--set", "mix=loud", "IN", "OUT" }, "mix=loud: not a number; Mix takes 0 to 1", 2 },
         { "value out of range", { "--set", "lowcut=5", "IN", "OUT" }, "lowcut=5: out of range; Low cut takes 20 to 2000", 2 },

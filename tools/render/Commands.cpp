@@ -35,10 +35,8 @@ namespace
 
     void saveState (juce::AudioPluginInstance& plugin, const juce::File& file)
     {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
         PendingFile pending (file);
-        writeBytes (state, pending.file());
+        writeBytes (componentState (plugin), pending.file());
         pending.commit();
     }
 

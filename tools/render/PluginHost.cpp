@@ -12,6 +12,15 @@ namespace
     {
         return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     }
+
+    // The framework's VST3 host keeps a plug-in's component and controller states side by side
+    // in an XML document of its own; a DAW keeps only the component state.
+    const juce::String hostStateTag = "VST3PluginState", componentTag = "IComponent";
+
+    [[noreturn]] void failState (const juce::File& file, const juce::String& problem)
+    {
+        throw RenderError (Failure::input, ("the state file " + file.getFullPathName() + " " + problem).toStdString());
+    }
 } // namespace
 
 juce::File defaultPluginBundle()
@@ -74,17 +83,29 @@ void prepareForRender (juce::AudioPluginInstance& plugin, int inputChannels, int
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-juce::MemoryBlock readStateFile (const juce::File& file)
+juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
 {
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-        throw RenderError (Failure::input, ("cannot read the state file " + file.getFullPathName()).toStdString());
-    return data;
+    juce::MemoryBlock hostState, component;
+    plugin.getStateInformation (hostState);
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* element = xml->getChildByName (componentTag))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
 }
 
 void loadState (juce::AudioPluginInstance& plugin, const juce::File& file)
 {
-    const auto data = readStateFile (file);
-    plugin.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        failState (file, "cannot be read");
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize()));
+    if (isVelmora (plugin) && (xml == nullptr || ! xml->hasTagName ("Halyard")))
+        failState (file, "holds no saved Velmora state");
+
+    juce::XmlElement hostState (hostStateTag);
+    hostState.createNewChildElement (componentTag)->addTextElement (data.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+    plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
 }
 } // namespace render

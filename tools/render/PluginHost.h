@@ -31,6 +31,10 @@ private:
 // and block size and lets it announce its latency.
 void prepareForRender (juce::AudioPluginInstance& plugin, int inputChannels, int outputChannels, double rate, int blockSize);
 
-juce::MemoryBlock readStateFile (const juce::File& file);
+// The state block a DAW keeps in its project for the plug-in (the VST3 component state).
+juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
+
+// Loads a state block as componentState() gives it; throws RenderError (input) when the file
+// cannot be read or, for Velmora, holds no Velmora state.
 void loadState (juce::AudioPluginInstance& plugin, const juce::File& file);
 } // namespace render
