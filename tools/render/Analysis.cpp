@@ -178,7 +178,6 @@ Spectrogram spectrogram (const juce::AudioBuffer<float>& audio, double rate, int
     Spectrogram result;
     result.fftSize = juce::nextPowerOfTwo (static_cast<int> (rate * 0.04));
     const int length = std::max (1, audio.getNumSamples());
-    result.secondsPerColumn = static_cast<double> (length) / rate / columns;
     for (int column = 0; column < columns; ++column)
     {
         const int centre = static_cast<int> ((column + 0.5) * length / columns);

@@ -36,7 +36,6 @@ struct Spectrogram
 {
     std::vector<std::vector<float>> columns;
     int fftSize = 0;
-    double secondsPerColumn = 0.0;
 };
 
 Spectrogram spectrogram (const juce::AudioBuffer<float>& audio, double rate, int columns);
