@@ -82,7 +82,9 @@ namespace
 
 int findPresetOrFail (const juce::String& name)
 {
-    const auto index = halyard::findFactoryPreset (name);
+    auto index = halyard::findFactoryPreset (name);
+    if (index < 0) // a terminal user may not type the capitals
+        index = presetNames().indexOf (name, true);
     if (index < 0)
         failUsage ("unknown preset \"" + name + "\"" + didYouMean (name, presetNames()) + " (see --list-presets)");
     return index;
@@ -100,7 +102,7 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
     if (options.preset.isNotEmpty())
     {
         const auto index = findPresetOrFail (options.preset);
-        halyard::applyPresetValues (model.slotParameters(), model.tree(), halyard::parseFactoryPreset (index), options.preset, {});
+        halyard::applyPresetValues (model.slotParameters(), model.tree(), halyard::parseFactoryPreset (index), halyard::factoryPresets[static_cast<size_t> (index)].name, {});
     }
     if (options.presetFile != juce::File())
         applyPresetFile (model, options.presetFile);
