@@ -276,4 +276,33 @@ TEST_F (MachineView, MetersTakeThePeaksTheAudioLeftAndLightClip)
     EXPECT_EQ (rig.processor.inputLevel.load(), 0.0f) << "the editor takes the peak";
     EXPECT_EQ (rig.processor.outputPeak.load(), 0.0f);
 }
+
+TEST_F (MachineView, SlotButtonsHistoryAndMixLockFollowTheProcessor)
+{
+    EXPECT_TRUE (rig.control<hyui::Pill> ("slotA").getToggleState());
+    EXPECT_FALSE (rig.control<juce::Button> ("undo").isEnabled());
+    EXPECT_FALSE (rig.control<juce::Button> ("redo").isEnabled());
+
+    auto& duck = rig.parameter ("duck");
+    duck.beginChangeGesture();
+    duck.setValueNotifyingHost (0.6f);
+    duck.endChangeGesture();
+    rig.settle();
+    EXPECT_TRUE (rig.control<juce::Button> ("undo").isEnabled());
+
+    rig.click ("undo");
+    EXPECT_NEAR (duck.getValue(), 0.0f, 1e-6f);
+    EXPECT_TRUE (rig.control<juce::Button> ("redo").isEnabled());
+
+    rig.click ("slotB");
+    EXPECT_EQ (rig.processor.getActiveSlot(), 1);
+    EXPECT_TRUE (rig.control<hyui::Pill> ("slotB").getToggleState());
+    EXPECT_FALSE (rig.control<hyui::Pill> ("slotA").getToggleState());
+
+    rig.click ("mixlock");
+    EXPECT_TRUE (rig.processor.getMixLock());
+    rig.processor.setMixLock (false);
+    rig.settle();
+    EXPECT_FALSE (rig.control<hyui::Lock> ("mixlock").getToggleState());
+}
 } // namespace
