@@ -100,3 +100,37 @@ TEST (DualSwitching, OffAndOnWithinThirtyMillisecondsKeepsMachineTwosTail)
 }
 } // namespace
 } // namespace halyard::test
+
+namespace halyard::test
+{
+namespace
+{
+// In series, machine 2 hears machine 1's echo after the input has stopped: the INPUT meter shows
+// it only while machine 2 runs.
+float inputLevelWhileTheEchoPlays (bool dualOn)
+{
+    ProcessorRig rig (48000.0, 1, 1, 480);
+    rig.set ("program", 1.0f);
+    rig.set ("ldelay", 63.0f);
+    rig.set ("rdelay", 63.0f);
+    rig.set ("predelay", 0.0f);
+    rig.set ("wetonly", 1.0f);
+    rig.set ("dual", dualOn ? 1.0f : 0.0f);
+    rig.set ("routing", 1.0f);
+    rig.prepare();
+
+    auto burst = noise (4800, 8, 0.9f);
+    burst.resize (17280, 0.0f); // 360 ms: the echo of the burst arrives after 315 ms
+    rig.render ({ burst });
+    rig.processor.inputLevel.exchange (0.0f);
+    rig.render ({ silence (1920) });
+    return rig.processor.inputLevel.exchange (0.0f);
+}
+
+TEST (DualMeters, TheInputMeterIncludesMachineTwoOnlyWhileItRuns)
+{
+    EXPECT_GT (inputLevelWhileTheEchoPlays (true), 0.1f);
+    EXPECT_LT (inputLevelWhileTheEchoPlays (false), 0.001f);
+}
+} // namespace
+} // namespace halyard::test
