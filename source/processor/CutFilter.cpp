@@ -21,7 +21,7 @@ void CutFilter::init (double rate) noexcept
 
 void CutFilter::reset() noexcept
 {
-    leftS1 = leftS2 = rightS1 = rightS2 = 0.0;
+    s1 = s2 = {};
     if (enabled)
     {
         fade = 1.0;
@@ -60,16 +60,6 @@ void CutFilter::computeCoefficients() noexcept
     a3 = g * a2;
 }
 
-double CutFilter::filtered (double x, double& s1, double& s2) const noexcept
-{
-    const auto r = x - s2;
-    const auto p = a1 * s1 + a2 * r;
-    const auto q = s2 + a2 * s1 + a3 * r;
-    s1 = 2.0 * p - s1;
-    s2 = 2.0 * q - s2;
-    return isHighPass ? x - damping * p - q : q;
-}
-
 void CutFilter::process (float& left, float& right) noexcept
 {
     if (enabled && fade < 1.0)
@@ -81,7 +71,7 @@ void CutFilter::process (float& left, float& right) noexcept
         fade = std::max (fade - fadeStep, 0.0);
         if (fade == 0.0)
         {
-            leftS1 = leftS2 = rightS1 = rightS2 = 0.0;
+            s1 = s2 = {};
             return;
         }
     }
@@ -100,9 +90,20 @@ void CutFilter::process (float& left, float& right) noexcept
         computeCoefficients();
     }
 
+    // Both channels side by side, so the compiler can run them as one vector.
     const double x[2] = { left, right };
-    const double y[2] = { filtered (x[0], leftS1, leftS2), filtered (x[1], rightS1, rightS2) };
-    left = static_cast<float> (x[0] + (y[0] - x[0]) * fade);
-    right = static_cast<float> (x[1] + (y[1] - x[1]) * fade);
+    double y[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto r = x[c] - s2[c];
+        const auto p = a1 * s1[c] + a2 * r;
+        const auto q = s2[c] + a2 * s1[c] + a3 * r;
+        s1[c] = 2.0 * p - s1[c];
+        s2[c] = 2.0 * q - s2[c];
+        const auto filtered = isHighPass ? x[c] - damping * p - q : q;
+        y[c] = x[c] + (filtered - x[c]) * fade;
+    }
+    left = static_cast<float> (y[0]);
+    right = static_cast<float> (y[1]);
 }
 } // namespace halyard

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace halyard
 {
@@ -21,11 +23,10 @@ public:
 
 private:
     void computeCoefficients() noexcept;
-    double filtered (double x, double& s1, double& s2) const noexcept;
 
     const bool isHighPass;
     bool enabled = false;
-    double leftS1 = 0.0, leftS2 = 0.0, rightS1 = 0.0, rightS2 = 0.0;
+    std::array<double, 2> s1 {}, s2 {}; // integrator states, left and right
     double sampleRate = 48000.0;
     double frequency = 1000.0;
     double targetFrequency = 1000.0;
