@@ -1,10 +1,16 @@
-// The whole plug-in: stereo blocks of 512 samples through processBlock.
+// The whole plug-in: stereo blocks of 512 samples through processBlock, and the memory one
+// prepared instance holds.
 
 #include "processor/HalyardProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <fstream>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -89,7 +95,48 @@ void setupsAndRates (benchmark::internal::Benchmark* b)
         for (auto rate : { 44100, 48000, 96000 })
             b->Args ({ static_cast<int64_t> (setup), rate });
 }
+
+double residentBytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream ("/proc/self/statm") >> pages >> resident;
+    return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE));
+}
+
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return static_cast<double> (info.uordblks + info.hblkhd);
+}
+
+// Resident memory and heap taken by each of several instances prepared at the rate, without
+// an editor. Measured once: freed memory that the allocator keeps would hide a second round,
+// so the resident figure of the second rate reads low unless run alone (--benchmark_filter).
+void memoryPerPreparedInstance (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto rate = static_cast<double> (state.range (0));
+    constexpr int instances = 8;
+    constexpr double mebibyte = 1024.0 * 1024.0;
+
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<HalyardProcessor>> processors;
+        const auto residentBefore = residentBytes();
+        const auto heapBefore = heapBytes();
+        for (int i = 0; i < instances; ++i)
+        {
+            auto& processor = *processors.emplace_back (std::make_unique<HalyardProcessor>());
+            processor.setRateAndBufferSizeDetails (rate, 512);
+            processor.prepareToPlay (rate, 512);
+        }
+        state.counters["residentMiB"] = (residentBytes() - residentBefore) / instances / mebibyte;
+        state.counters["heapMiB"] = (heapBytes() - heapBefore) / instances / mebibyte;
+    }
+}
 } // namespace
+
+BENCHMARK (memoryPerPreparedInstance)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // setup: 0 default settings (one machine on Reverb), 1 DUAL in series, 2 every extra active,
 // 3 silence after noise (denormals must not slow the tail down).
