@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
+#include <thread>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -277,5 +281,70 @@ TEST_F (Vst3Window, FollowsTheHostToOneHundredAndFiftyPercentAndShowsTheSecondMa
     photograph ("window 150 % dual second machine");
     editor->setSize (1000, 650);
     photograph ("window 100 % dual second machine");
+}
+
+// Noise through the plug-in on a thread of its own, as a host's audio thread runs beside the
+// window; counts the output samples that were not finite.
+class AudioWhileTheWindowWorks
+{
+public:
+    explicit AudioWhileTheWindowWorks (juce::AudioPluginInstance& plugin)
+        : thread ([this, &plugin] {
+              std::mt19937 random (11);
+              std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+              juce::AudioBuffer<float> buffer (2, 256);
+              juce::MidiBuffer midi;
+              while (running)
+              {
+                  for (int c = 0; c < 2; ++c)
+                      for (int i = 0; i < buffer.getNumSamples(); ++i)
+                          buffer.setSample (c, i, noise (random));
+                  plugin.processBlock (buffer, midi);
+                  for (int c = 0; c < 2; ++c)
+                      for (int i = 0; i < buffer.getNumSamples(); ++i)
+                          nonFinite += std::isfinite (buffer.getSample (c, i)) ? 0 : 1;
+              }
+          })
+    {
+    }
+
+    int stop()
+    {
+        running = false;
+        thread.join();
+        return nonFinite;
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::atomic<int> nonFinite { 0 };
+    std::thread thread;
+};
+
+TEST_F (Vst3Window, OpensClosesAndResizesThroughEverySizeWhileAudioRuns)
+{
+    AudioWhileTheWindowWorks audio (*plugin);
+    constexpr int widths[] = { 500, 750, 1000, 1250, 1500, 2000 };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        frame.removeChildComponent (editor.get());
+        editor.reset();
+        runMessageLoop (50);
+
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        frame.addAndMakeVisible (*editor);
+        runMessageLoop (100); // the window's refresh timer ticks a few times
+
+        for (const auto width : widths)
+        {
+            editor->setSize (width, width * 650 / 1000);
+            frame.setSize (editor->getWidth(), editor->getHeight());
+            runMessageLoop (60);
+            EXPECT_EQ (editor->getWidth(), width) << "round " << round;
+        }
+    }
+    EXPECT_EQ (audio.stop(), 0);
 }
 } // namespace
