@@ -1,5 +1,7 @@
 #include "state/PresetFiles.h"
 
+#include "state/XmlInput.h"
+
 #include <cmath>
 
 namespace halyard
@@ -25,10 +27,7 @@ namespace
 
     std::unique_ptr<juce::XmlElement> parsePresetDocument (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return nullptr;
-
-        auto xml = juce::parseXML (file);
+        auto xml = xmlFromFile (file);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (rootTag))
             return nullptr;
         return xml;

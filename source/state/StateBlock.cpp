@@ -1,5 +1,7 @@
 #include "state/StateBlock.h"
 
+#include "state/XmlInput.h"
+
 #include <cmath>
 
 namespace halyard
@@ -111,7 +113,7 @@ std::optional<RestoredSlots> restoreStateBlock (const void* data,
                                                 juce::AudioProcessorValueTreeState& tree,
                                                 const SlotParameters& parameters)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto xml = xmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (tree.state.getType().toString()))
         return std::nullopt;
 

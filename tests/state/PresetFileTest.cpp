@@ -107,7 +107,7 @@ TEST_F (PresetFiles, ThatAreNotThisProductsPresetsChangeNothing)
     struct Case
     {
         const char* what;
-        juce::String text;
+        std::string text;
     };
     const Case cases[] = {
         { "malformed xml", "<TarnePreset product=\"Velmora\"><param id=\"mix\" value=\"1\"" },
@@ -115,6 +115,8 @@ TEST_F (PresetFiles, ThatAreNotThisProductsPresetsChangeNothing)
         { "another root tag", "<OtherPreset product=\"Velmora\"><param id=\"mix\" value=\"1\"/></OtherPreset>" },
         { "product in other letter case", "<TarnePreset product=\"velmora\"><param id=\"mix\" value=\"1\"/></TarnePreset>" },
         { "no product", "<TarnePreset version=\"1\"><param id=\"mix\" value=\"1\"/></TarnePreset>" },
+        { "broken multi-byte sequence", "<TarnePreset product=\"Velmora\"><param id=\"mix\" value=\"1\"/>\xe2\x82</TarnePreset>" },
+        { "processing instruction inside the root", "<TarnePreset product=\"Velmora\"><?pi?>text<param id=\"mix\" value=\"1\"/></TarnePreset>" },
     };
 
     const auto reference = writeFile ("Reference.tapreset", lowcutOnlyPreset);
@@ -129,7 +131,11 @@ TEST_F (PresetFiles, ThatAreNotThisProductsPresetsChangeNothing)
     };
 
     for (const auto& c : cases)
-        check (writeFile ("Bad.tapreset", c.text), c.what);
+    {
+        const auto bad = presetFile ("Bad.tapreset");
+        bad.replaceWithData (c.text.data(), c.text.size());
+        check (bad, c.what);
+    }
     check (presetFile ("Missing.tapreset"), "missing file");
     check (juce::File(), "empty path");
     presetFile ("Folder.tapreset").createDirectory();
@@ -161,6 +167,23 @@ TEST_F (PresetFiles, ReadersAreLenientWhereTheFormatAllows)
     EXPECT_FLOAT_EQ (realValue (processor, "wetonly"), 0.0f);
     EXPECT_FLOAT_EQ (realValue (processor, "bypass"), 0.0f);
     EXPECT_EQ (processor.getPresetName(), "Lenient");
+}
+
+TEST_F (PresetFiles, LoadFromUtf16WithByteOrderMark)
+{
+    const auto file = presetFile ("Wide.tapreset");
+    file.getParentDirectory().createDirectory();
+    const auto text = juce::String (R"(<TarnePreset product="Velmora"><param id="width" value="1.5"/></TarnePreset>)");
+    juce::MemoryBlock bytes ("\xff\xfe", 2);
+    for (auto c : text)
+    {
+        const auto unit = static_cast<juce::uint16> (c);
+        bytes.append (&unit, 2);
+    }
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+
+    ASSERT_TRUE (processor.loadPresetFile (file));
+    EXPECT_FLOAT_EQ (realValue (processor, "width"), 1.5f);
 }
 
 TEST_F (PresetFiles, UnderMixLockLoadingKeepsTheMix)

@@ -30,13 +30,16 @@ juce::MemoryBlock blockOf (const juce::XmlElement& xml)
 
 juce::XmlElement* parameterElement (juce::XmlElement& parent, const juce::String& id) { return parent.getChildByAttribute ("id", id); }
 
+// Two- to four-byte characters, which the checks on damaged text must let through.
+const auto slotAName = juce::String::fromUTF8 ("Slot \xc3\x85 \xe2\x99\xab \xf0\x9f\x8e\x9b");
+
 // Settings that differ from the defaults everywhere the tests look, with B active.
 void giveDistinctSettings (HalyardProcessor& processor)
 {
     set (processor, "time", 3);
     set (processor, "mix", 0.9f);
     set (processor, "lowcut", 400);
-    processor.parameters.state.setProperty (halyard::property::preset, "Slot A", nullptr);
+    processor.parameters.state.setProperty (halyard::property::preset, slotAName, nullptr);
     processor.selectSlot (1);
     set (processor, "program", 4);
     set (processor, "echo", 41);
@@ -111,7 +114,7 @@ TEST (StateBlock, RoundTripRestoresBothSlotsThePresetAndTheSwitchesByteForByte)
     EXPECT_EQ (allValues (restored), allValues (source));
     EXPECT_EQ (restored.getActiveSlot(), 1);
     EXPECT_TRUE (restored.getOtherSlot() == source.getOtherSlot());
-    EXPECT_EQ (restored.getOtherSlot().preset, "Slot A");
+    EXPECT_EQ (restored.getOtherSlot().preset, slotAName);
     EXPECT_EQ (restored.getPresetName(), "Mine");
     EXPECT_EQ (restored.getPresetFile(), "/presets/Mine.tapreset");
     EXPECT_TRUE (restored.getMixLock());
@@ -123,7 +126,7 @@ TEST (StateBlock, RoundTripRestoresBothSlotsThePresetAndTheSwitchesByteForByte)
     EXPECT_FLOAT_EQ (realValue (restored, "time"), 3.0f);
     EXPECT_FLOAT_EQ (realValue (restored, "lowcut"), 400.0f);
     EXPECT_FLOAT_EQ (realValue (restored, "mix"), 0.9f);
-    EXPECT_EQ (restored.getPresetName(), "Slot A");
+    EXPECT_EQ (restored.getPresetName(), slotAName);
 }
 
 TEST (StateBlock, PropertiesReadTheirDefaultsWhenAbsent)
@@ -151,6 +154,20 @@ juce::MemoryBlock withLength (juce::MemoryBlock block, uint32_t length)
     const auto little = juce::ByteOrder::swapIfBigEndian (length);
     std::memcpy (static_cast<char*> (block.getData()) + 4, &little, 4);
     return block;
+}
+
+// The block around other text, as a damaged project would hold it.
+juce::MemoryBlock withText (const juce::MemoryBlock& block, const std::function<std::string (std::string)>& edit)
+{
+    const auto text = edit (std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9));
+    juce::MemoryBlock edited (block.getData(), 8);
+    edited.append (text.data(), text.size() + 1);
+    return withLength (edited, static_cast<uint32_t> (text.size()));
+}
+
+std::string replaceFirst (std::string text, const std::string& from, const std::string& to)
+{
+    return text.replace (text.find (from), from.size(), to);
 }
 
 juce::MemoryBlock withXml (const juce::MemoryBlock& block, const std::function<void (juce::XmlElement&)>& edit)
@@ -206,6 +223,15 @@ TEST_F (DamagedBlock, ThatCannotBeReadChangesNothing)
         { "declared length cuts the xml", [] (juce::MemoryBlock b) { return withLength (b, static_cast<uint32_t> (b.getSize() / 2)); } },
         { "not xml", [] (juce::MemoryBlock) { return withLength (juce::MemoryBlock ("\x56\x43\x32\x21\0\0\0\0 no markup", 18), 10); } },
         { "another root tag", [] (juce::MemoryBlock b) { return withXml (b, [] (juce::XmlElement& x) { x.setTagName ("Halyards"); }); } },
+        // The framework's parser would read past the end of the text.
+        { "broken multi-byte sequence",
+          [] (juce::MemoryBlock b) { return withText (b, [] (std::string t) { return replaceFirst (t, "Halyard", "Haly\xf0rd"); }); } },
+        // Would load, then save a name that cannot be read back.
+        { "overlong sequence in a name",
+          [] (juce::MemoryBlock b) { return withText (b, [] (std::string t) { return replaceFirst (t, "<PARAM", "<PARA\xc1\x8d"); }); } },
+        // The framework's parser would never return.
+        { "processing instruction inside the root",
+          [] (juce::MemoryBlock b) { return withText (b, [] (std::string t) { return replaceFirst (t, "<PARAM", "<?pi?>text<PARAM"); }); } },
     };
 
     for (const auto& c : cases)
