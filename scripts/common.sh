@@ -11,6 +11,7 @@ packages=(
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 as_root() {
