@@ -41,6 +41,44 @@ inline juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& 
     return layout;
 }
 
+// The framework's VST3 host keeps the plug-in's own state block, followed by the wrapper's
+// private trailer, base64-encoded in the "IComponent" element of its own XML state.
+inline juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+    return component;
+}
+
+// The plug-in's own block: the framework's XML-in-binary wrapper, 9 bytes plus the declared length.
+inline juce::MemoryBlock pluginBlockOf (const juce::MemoryBlock& hostState)
+{
+    const auto component = componentStateOf (hostState);
+    if (component.getSize() < 9)
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    return { component.getData(), juce::jmin (component.getSize(), static_cast<size_t> (length) + 9) };
+}
+
+// The host state with the plug-in's own block replaced, the wrapper's trailer kept.
+inline juce::MemoryBlock withPluginBlock (const juce::MemoryBlock& hostState, const juce::MemoryBlock& pluginBlock)
+{
+    auto component = componentStateOf (hostState);
+    component.removeSection (0, pluginBlockOf (hostState).getSize());
+    component.insert (pluginBlock.getData(), pluginBlock.getSize(), 0);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    auto* element = xml->getChildByName ("IComponent");
+    element->deleteAllTextElements();
+    element->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+    return edited;
+}
+
 // Processes one block of a sine and tells whether every output sample is finite.
 inline bool processesAFiniteBlock (juce::AudioPluginInstance& plugin, int blockSize = 512)
 {
