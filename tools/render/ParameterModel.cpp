@@ -1,30 +1,12 @@
 #include "render/ParameterModel.h"
 
-#include "processor/ParameterLayout.h"
+#include "processor/ParameterTreeHost.h"
 #include "render/RenderError.h"
 
 namespace render
 {
-struct ParameterModel::Holder : juce::AudioProcessor
+struct ParameterModel::Holder : halyard::ParameterTreeHost
 {
-    juce::AudioProcessorValueTreeState state { *this, nullptr, "Halyard", halyard::createParameterLayout() };
-
-    const juce::String getName() const override { return "Velmora"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 namespace
@@ -45,9 +27,9 @@ ParameterModel::~ParameterModel() = default;
 
 const juce::Array<juce::AudioProcessorParameter*>& ParameterModel::all() const { return holder->getParameters(); }
 
-juce::RangedAudioParameter* ParameterModel::find (const juce::String& id) const { return holder->state.getParameter (id); }
+juce::RangedAudioParameter* ParameterModel::find (const juce::String& id) const { return holder->parameters.getParameter (id); }
 
-juce::ValueTree& ParameterModel::tree() { return holder->state.state; }
+juce::ValueTree& ParameterModel::tree() { return holder->parameters.state; }
 
 void ParameterModel::readFrom (juce::AudioPluginInstance& plugin)
 {

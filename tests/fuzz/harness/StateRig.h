@@ -1,35 +1,14 @@
 #pragma once
 
-#include "processor/ParameterLayout.h"
+#include "processor/ParameterTreeHost.h"
 #include "state/SlotSettings.h"
 
 #include <cmath>
 
-// The parameter tree and slot list exactly as the plug-in builds them, on a processor that does
-// nothing else.
-class StateRig : public juce::AudioProcessor
+// The parameter tree and slot list exactly as the plug-in builds them.
+class StateRig : public halyard::ParameterTreeHost
 {
 public:
-    StateRig() = default;
-
-    const juce::String getName() const override { return "StateRig"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Halyard", halyard::createParameterLayout() };
     const halyard::SlotParameters slotParameters = halyard::findSlotParameters (*this);
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "processor/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace halyard
+{
+// The plug-in's parameter tree on a processor that does nothing else: for tools and tests that
+// read, check or store settings without the audio engine or the window.
+class ParameterTreeHost : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "Velmora"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Halyard", createParameterLayout() };
+};
+} // namespace halyard
