@@ -18,7 +18,7 @@ public:
         double updatePeriodMs;
     };
 
-    explicit ReverbModulation (Shape shape) noexcept : shape (shape) {}
+    explicit ReverbModulation (Shape modulationShape) noexcept : shape (modulationShape) {}
 
     void reset() noexcept;
 

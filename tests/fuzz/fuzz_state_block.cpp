@@ -1,12 +1,12 @@
 // Any bytes a host could hand back as a project state.
 
-#include "StateRig.h"
+#include "FuzzRig.h"
 #include "state/StateBlock.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     startFramework();
-    static StateRig rig;
+    static FuzzRig rig;
 
     const auto restored = halyard::restoreStateBlock (data, static_cast<int> (size), rig.parameters, rig.slotParameters);
     if (! restored)

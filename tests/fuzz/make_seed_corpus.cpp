@@ -1,21 +1,36 @@
-// Writes real state blocks and preset files into the seed corpus folders given as arguments.
+// Writes real state blocks, preset files and LV2 states into the seed corpus folders given as
+// arguments. An LV2 seed is the fuzz target's kind byte followed by its content.
 
-#include "StateRig.h"
+#include "FuzzRig.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFiles.h"
 #include "state/StateBlock.h"
 #include "state/StateProperties.h"
 
+#include <iostream>
+
 namespace
 {
-void writeBlock (StateRig& rig, const halyard::SlotSettings& other, int activeSlot, const juce::File& file)
+constexpr char lv2ProgramKind = 0, lv2EncodedBlockKind = 3;
+
+void writeBlock (FuzzRig& rig, const halyard::SlotSettings& other, int activeSlot, const juce::File& file, const juce::File& lv2File)
 {
     juce::MemoryBlock block;
     halyard::writeStateBlock (rig.parameters.copyState(), halyard::makeOtherSlotTree (rig.slotParameters, other, activeSlot), block);
     file.replaceWithData (block.getData(), block.getSize());
+
+    block.insert (&lv2EncodedBlockKind, 1, 0);
+    lv2File.replaceWithData (block.getData(), block.getSize());
 }
 
-void load (StateRig& rig, int factoryIndex)
+void writeLv2Program (int32_t program, const juce::File& file)
+{
+    juce::MemoryBlock seed (&lv2ProgramKind, 1);
+    seed.append (&program, sizeof (program));
+    file.replaceWithData (seed.getData(), seed.getSize());
+}
+
+void load (FuzzRig& rig, int factoryIndex)
 {
     auto state = rig.parameters.state;
     halyard::applyPresetValues (rig.slotParameters, state, halyard::parseFactoryPreset (factoryIndex),
@@ -25,22 +40,26 @@ void load (StateRig& rig, int factoryIndex)
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 4)
+    {
+        std::cerr << "usage: make_seed_corpus <state block folder> <preset file folder> <LV2 state folder>\n";
         return 1;
+    }
 
     juce::ScopedJuceInitialiser_GUI framework;
-    const juce::File blocks (argv[1]), presets (argv[2]);
-    StateRig rig;
+    const juce::File blocks (argv[1]), presets (argv[2]), lv2States (argv[3]);
+    FuzzRig rig;
 
     const auto defaults = halyard::captureSlotSettings (rig.slotParameters, rig.parameters.state);
-    writeBlock (rig, defaults, 0, blocks.getChildFile ("fresh"));
+    writeBlock (rig, defaults, 0, blocks.getChildFile ("fresh"), lv2States.getChildFile ("fresh"));
+    writeLv2Program (0, lv2States.getChildFile ("program"));
 
     load (rig, 35);
     const auto dual = halyard::captureSlotSettings (rig.slotParameters, rig.parameters.state);
     load (rig, 22);
     rig.parameters.state.setProperty (halyard::property::mixLock, true, nullptr);
     rig.parameters.state.setProperty (halyard::property::editorWidth, 1300, nullptr);
-    writeBlock (rig, dual, 1, blocks.getChildFile ("b-active"));
+    writeBlock (rig, dual, 1, blocks.getChildFile ("b-active"), lv2States.getChildFile ("b-active"));
 
     halyard::writePresetFile (presets.getChildFile ("dark-cathedral.tapreset"), rig.slotParameters);
     load (rig, 35);

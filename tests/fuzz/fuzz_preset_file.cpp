@@ -1,12 +1,12 @@
 // Any bytes in a file chosen as a user preset.
 
-#include "StateRig.h"
+#include "FuzzRig.h"
 #include "state/PresetFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     startFramework();
-    static StateRig rig;
+    static FuzzRig rig;
     static const juce::TemporaryFile temporary (".tapreset");
     const auto& file = temporary.getFile();
 

@@ -4,16 +4,20 @@
 #include "state/SlotSettings.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 // The parameter tree and slot list exactly as the plug-in builds them.
-class StateRig : public halyard::ParameterTreeHost
+class FuzzRig : public halyard::ParameterTreeHost
 {
 public:
     const halyard::SlotParameters slotParameters = halyard::findSlotParameters (*this);
 };
 
 // Whatever the input, every parameter and every slot value stays a normalised number.
-inline void requireSoundSettings (const StateRig& rig, const halyard::SlotSettings& other)
+inline void requireSoundSettings (const FuzzRig& rig, const halyard::SlotSettings& other)
 {
     auto sound = [] (float v) { return std::isfinite (v) && v >= 0.0f && v <= 1.0f; };
     for (const auto* parameter : rig.getParameters())
