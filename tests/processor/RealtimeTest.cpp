@@ -1,5 +1,6 @@
-// Proves the audio callback neither allocates nor takes a lock: every allocation and every mutex
-// lock in this test program is counted while a block is processed.
+// Proves the audio callback neither allocates, takes a lock nor calls the system: every allocation
+// and every mutex lock in this test program is counted while a block is processed, and a thread
+// that may make no system call processes the same blocks.
 
 #include "ProcessorRig.h"
 
@@ -11,10 +12,21 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <new>
+#include <linux/seccomp.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
+#if defined(__has_feature)
+constexpr bool sanitizerRuntime = __has_feature (address_sanitizer) || __has_feature (thread_sanitizer);
+#else
+constexpr bool sanitizerRuntime = false;
+#endif
+
 std::atomic<bool> watching { false };
 std::atomic<int> allocations { 0 };
 std::atomic<int> locks { 0 };
@@ -65,43 +77,95 @@ class RealtimeTest : public testing::TestWithParam<int>
 {
 };
 
-TEST_P (RealtimeTest, ProcessingNeverAllocatesOrLocksWhileParametersChange)
+// Every change between blocks that makes the processor rebuild something, with host resets in
+// between; the blocks themselves are processed by the callable given to run. Everything is
+// allocated up front.
+class EveryChange
 {
-    const auto blockSize = GetParam();
-    ProcessorRig rig (44100.0, 2, 2, blockSize);
-    rig.prepare();
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto input = noise (static_cast<size_t> (blockSize), 1);
-
-    // Every change between blocks that makes the processor rebuild something.
-    const std::vector<std::pair<const char*, float>> changes {
-        { "program", 1.0f }, { "dual", 1.0f },     { "routing", 1.0f }, { "preplus", 120.0f }, { "lowcut", 300.0f },
-        { "highcut", 5000.0f }, { "width", 1.7f }, { "duck", 0.8f },   { "presync", 1.0f },   { "program", 4.0f },
-        { "bypass", 1.0f },  { "noise", 1.0f },   { "bypass", 0.0f },  { "dual", 0.0f },      { "time", 3.0f },
-    };
-
-    int blocksDone = 0;
-    for (const auto& [id, value] : changes)
+public:
+    explicit EveryChange (ProcessorRig& rigToRun) : rig (rigToRun)
     {
-        rig.set (id, value);
-        for (int repeat = 0; repeat < std::max (1, 8192 / blockSize); ++repeat)
+        const std::pair<const char*, float> settings[] {
+            { "program", 1.0f }, { "dual", 1.0f },     { "routing", 1.0f }, { "preplus", 120.0f }, { "lowcut", 300.0f },
+            { "highcut", 5000.0f }, { "width", 1.7f }, { "duck", 0.8f },   { "presync", 1.0f },   { "program", 4.0f },
+            { "bypass", 1.0f },  { "noise", 1.0f },   { "bypass", 0.0f },  { "dual", 0.0f },      { "time", 3.0f },
+        };
+        for (const auto& [id, value] : settings)
         {
-            for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, input.data(), blockSize);
-            if (blocksDone % 7 == 3)
-                rig.processor.reset();
-
-            watching = true;
-            rig.processor.processBlock (buffer, midi);
-            watching = false;
-            ++blocksDone;
+            auto* parameter = rig.processor.parameters.getParameter (id);
+            changes.emplace_back (parameter, parameter->convertTo0to1 (value));
         }
     }
 
+    template <typename ProcessBlock>
+    void run (ProcessBlock&& processBlockWatched)
+    {
+        int blocksDone = 0;
+        for (const auto& [parameter, value] : changes)
+        {
+            parameter->setValueNotifyingHost (value);
+            for (int repeat = 0; repeat < std::max (1, 8192 / rig.blockSize); ++repeat)
+            {
+                for (int c = 0; c < 2; ++c)
+                    buffer.copyFrom (c, 0, input.data(), rig.blockSize);
+                if (blocksDone % 7 == 3)
+                    rig.processor.reset();
+
+                processBlockWatched (buffer, midi);
+                ++blocksDone;
+            }
+        }
+    }
+
+private:
+    ProcessorRig& rig;
+    juce::AudioBuffer<float> buffer { 2, rig.blockSize };
+    juce::MidiBuffer midi;
+    const std::vector<float> input = noise (static_cast<size_t> (rig.blockSize), 1);
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> changes;
+};
+
+TEST_P (RealtimeTest, ProcessingNeverAllocatesOrLocksWhileParametersChange)
+{
+    ProcessorRig rig (44100.0, 2, 2, GetParam());
+    rig.prepare();
+
+    EveryChange (rig).run ([&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+        watching = true;
+        rig.processor.processBlock (buffer, midi);
+        watching = false;
+    });
+
     EXPECT_EQ (allocations.exchange (0), 0);
     EXPECT_EQ (locks.exchange (0), 0);
+}
+
+// The audio thread in the kernel's strict system-call mode, where any system call but read,
+// write and exit kills the thread: reaching the end of its blocks proves processing made none.
+TEST_P (RealtimeTest, ProcessingMakesNoSystemCall)
+{
+    if (sanitizerRuntime)
+        GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
+
+    ProcessorRig rig (44100.0, 2, 2, GetParam());
+    rig.prepare();
+
+    EveryChange everyChange (rig);
+    std::atomic<bool> strict { false }, finished { false };
+    std::thread audio ([&] {
+        strict = prctl (PR_SET_SECCOMP, SECCOMP_MODE_STRICT) == 0;
+        if (! strict)
+            return;
+        everyChange.run ([&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+            rig.processor.processBlock (buffer, midi);
+        });
+        finished = true;
+        syscall (SYS_exit, 0); // the library's own thread exit would make system calls
+    });
+    audio.join();
+
+    ASSERT_TRUE (strict) << "the kernel refused strict system-call mode";
+    EXPECT_TRUE (finished) << "the audio thread was killed for a system call";
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, RealtimeTest, testing::Values (1, 64, 480, 4096));
