@@ -1,4 +1,5 @@
 #include "processor/HalyardProcessor.h"
+#include "state/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -310,6 +311,42 @@ TEST_F (RenderToolTest, StateBlocksCarryTheSettingsBetweenTheToolAndTheProcessor
     processor.getStateInformation (block);
     ASSERT_TRUE (folder.getChildFile ("processor.bin").replaceWithData (block.getData(), block.getSize()));
     EXPECT_EQ (largestDifference (withSettings, render ({ "--state", path ("processor.bin") }, "d.wav")), 0.0f);
+}
+
+// A preset over a saved project acts as it does in the plug-in: MIX LOCK keeps the project's
+// mix, the other slot stays, and the saved state names the preset.
+TEST_F (RenderToolTest, APresetOverASavedStateKeepsItsMixLockAndOtherSlotAndIsNamedInTheSavedState)
+{
+    HalyardProcessor project;
+    auto realValue = [] (HalyardProcessor& processor, const char* id) {
+        auto* parameter = processor.parameters.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getValue());
+    };
+    auto* mix = project.parameters.getParameter ("mix");
+    mix->setValueNotifyingHost (mix->convertTo0to1 (0.3f));
+    project.setMixLock (true);
+    project.copyToOtherSlot();
+    const auto otherSlot = project.getOtherSlot();
+    juce::MemoryBlock block;
+    project.getStateInformation (block);
+    ASSERT_TRUE (folder.getChildFile ("project.bin").replaceWithData (block.getData(), block.getSize()));
+
+    const auto run = runTool ({ "--state", path ("project.bin"), "--preset", "Big Hall 4.5", "--save-state", path ("after.bin") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    HalyardProcessor restored;
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (folder.getChildFile ("after.bin").loadFileAsData (saved));
+    restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (restored.getPresetName(), "Big Hall 4.5");
+    EXPECT_TRUE (restored.getMixLock());
+    EXPECT_FLOAT_EQ (realValue (restored, "mix"), 0.3f);
+    EXPECT_EQ (restored.getOtherSlot().values, otherSlot.values);
+
+    HalyardProcessor reference;
+    reference.loadFactoryPreset (halyard::findFactoryPreset ("Big Hall 4.5"));
+    for (const auto* id : { "program", "time", "lf", "hf", "predelay" })
+        EXPECT_EQ (realValue (restored, id), realValue (reference, id)) << id;
 }
 
 struct BadInput

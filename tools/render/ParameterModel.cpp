@@ -1,6 +1,7 @@
 #include "render/ParameterModel.h"
 
 #include "processor/ParameterTreeHost.h"
+#include "render/PluginHost.h"
 #include "render/RenderError.h"
 
 namespace render
@@ -8,18 +9,6 @@ namespace render
 struct ParameterModel::Holder : halyard::ParameterTreeHost
 {
 };
-
-namespace
-{
-    juce::AudioProcessorParameter& hostedTwin (juce::AudioPluginInstance& plugin, const juce::AudioProcessorParameter& parameter)
-    {
-        const auto name = parameter.getName (256);
-        for (auto* hosted : plugin.getParameters())
-            if (hosted->getName (256) == name)
-                return *hosted;
-        throw RenderError (Failure::plugin, ("the plug-in has no parameter \"" + name + "\"; is it another version of Velmora?").toStdString());
-    }
-} // namespace
 
 ParameterModel::ParameterModel() : holder (std::make_unique<Holder>()), slots (halyard::findSlotParameters (*holder)) {}
 
@@ -33,17 +22,17 @@ juce::ValueTree& ParameterModel::tree() { return holder->parameters.state; }
 
 void ParameterModel::readFrom (juce::AudioPluginInstance& plugin)
 {
-    for (auto* parameter : all())
-        parameter->setValue (hostedTwin (plugin, *parameter).getValue());
+    const auto block = componentState (plugin);
+    const auto restored = halyard::restoreStateBlock (block.getData(), static_cast<int> (block.getSize()), holder->parameters, slots);
+    if (! restored)
+        throw RenderError (Failure::plugin, "the plug-in's saved state is not one this tool reads; is it another version of Velmora?");
+    savedSlots = *restored;
 }
 
 void ParameterModel::writeTo (juce::AudioPluginInstance& plugin) const
 {
-    for (auto* parameter : all())
-    {
-        auto& hosted = hostedTwin (plugin, *parameter);
-        if (hosted.getValue() != parameter->getValue())
-            hosted.setValueNotifyingHost (parameter->getValue());
-    }
+    juce::MemoryBlock block;
+    halyard::writeStateBlock (holder->parameters.copyState(), halyard::makeOtherSlotTree (slots, savedSlots.otherSlot, savedSlots.activeSlot), block);
+    setComponentState (plugin, block);
 }
 } // namespace render

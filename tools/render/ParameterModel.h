@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/SlotSettings.h"
+#include "state/StateBlock.h"
 
 #include <memory>
 
@@ -20,7 +20,8 @@ public:
     const halyard::SlotParameters& slotParameters() const { return slots; }
     juce::ValueTree& tree();
 
-    // Copies normalised values from or to the hosted plug-in, matching parameters by host name.
+    // Takes the hosted plug-in's saved state and hands the settings back as one, the way a DAW
+    // restores a project, so the other slot, MIX LOCK and the preset's name travel with them.
     void readFrom (juce::AudioPluginInstance& plugin);
     void writeTo (juce::AudioPluginInstance& plugin) const;
 
@@ -28,5 +29,6 @@ private:
     struct Holder;
     std::unique_ptr<Holder> holder;
     halyard::SlotParameters slots;
+    halyard::RestoredSlots savedSlots;
 };
 } // namespace render

@@ -102,8 +102,13 @@ void loadState (juce::AudioPluginInstance& plugin, const juce::File& file)
     if (isVelmora (plugin) && (xml == nullptr || ! xml->hasTagName ("Halyard")))
         failState (file, "holds no saved Velmora state");
 
+    setComponentState (plugin, data);
+}
+
+void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
+{
     juce::XmlElement hostState (hostStateTag);
-    hostState.createNewChildElement (componentTag)->addTextElement (data.toBase64Encoding());
+    hostState.createNewChildElement (componentTag)->addTextElement (block.toBase64Encoding());
     juce::MemoryBlock wrapped;
     juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
     plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));

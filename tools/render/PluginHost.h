@@ -31,8 +31,10 @@ private:
 // and block size and lets it announce its latency.
 void prepareForRender (juce::AudioPluginInstance& plugin, int inputChannels, int outputChannels, double rate, int blockSize);
 
-// The state block a DAW keeps in its project for the plug-in (the VST3 component state).
+// The state block a DAW keeps in its project for the plug-in (the VST3 component state), and
+// the plug-in given one back.
 juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
+void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block);
 
 // Loads a state block as componentState() gives it; throws RenderError (input) when the file
 // cannot be read or, for Velmora, holds no Velmora state.
