@@ -57,8 +57,8 @@ int stepCountOf (const juce::RangedAudioParameter& parameter)
 }
 } // namespace
 
-HalyardEditor::HalyardEditor (HalyardProcessor& processor)
-    : juce::AudioProcessorEditor (processor), halyardProcessor (processor)
+HalyardEditor::HalyardEditor (HalyardProcessor& processorToShow)
+    : juce::AudioProcessorEditor (processorToShow), halyardProcessor (processorToShow)
 {
     setUpKnobs();
     setUpPills();
@@ -66,7 +66,7 @@ HalyardEditor::HalyardEditor (HalyardProcessor& processor)
 
     constructing = true;
     setOpaque (true);
-    const auto stored = static_cast<int> (processor.parameters.state.getProperty (halyard::property::editorWidth, 0));
+    const auto stored = static_cast<int> (halyardProcessor.parameters.state.getProperty (halyard::property::editorWidth, 0));
     const auto width = stored >= smallestWidth && stored <= largestWidth ? stored : defaultWidth;
 
     setResizable (true, true);
@@ -720,9 +720,9 @@ void HalyardEditor::openSavePresetChooser()
     const auto name = hyui::presetmenu::proposedName (halyardProcessor.getFactoryPresetIndex(), halyardProcessor.getPresetName());
 
     presetChooser = std::make_unique<juce::FileChooser> ("Save preset", halyard::presetFileNamed (name), "*.tapreset", true);
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::warnAboutOverwriting;
-    presetChooser->launchAsync (flags,
+    const auto saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                         | juce::FileBrowserComponent::warnAboutOverwriting;
+    presetChooser->launchAsync (saveFlags,
                                 [editor = SafePointer<HalyardEditor> (this)] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();
@@ -734,8 +734,8 @@ void HalyardEditor::openSavePresetChooser()
 void HalyardEditor::openLoadPresetChooser()
 {
     presetChooser = std::make_unique<juce::FileChooser> ("Load preset", makePresetsFolder(), "*.tapreset", true);
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    presetChooser->launchAsync (flags,
+    const auto openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    presetChooser->launchAsync (openFlags,
                                 [editor = SafePointer<HalyardEditor> (this)] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();

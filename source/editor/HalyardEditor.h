@@ -21,7 +21,7 @@ class HalyardProcessor;
 class HalyardEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    explicit HalyardEditor (HalyardProcessor& processor);
+    explicit HalyardEditor (HalyardProcessor& processorToShow);
     ~HalyardEditor() override;
 
     void paint (juce::Graphics& g) override;
