@@ -26,38 +26,24 @@ using hostile::parameterValueOf;
 class AutomationThread
 {
 public:
-    AutomationThread (juce::AudioProcessor& processorToMove, unsigned seed)
-        : processor (processorToMove), random (seed), thread ([this] { run(); })
-    {
-    }
+    AutomationThread (juce::AudioProcessor& processorToMove, unsigned seed) : processor (processorToMove), random (seed) {}
 
-    ~AutomationThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
+    void stop() { loop.stop(); }
 
 private:
-    void run()
+    bool automateOnce()
     {
         const auto& parameters = processor.getParameters();
-        while (running)
-        {
-            parameters[static_cast<int> (random() % static_cast<unsigned> (parameters.size()))]->setValueNotifyingHost (
-                parameterValueOf (random));
-            if (random() % 64 == 0)
-                processor.reset();
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
+        parameters[static_cast<int> (random() % static_cast<unsigned> (parameters.size()))]->setValueNotifyingHost (parameterValueOf (random));
+        if (random() % 64 == 0)
+            processor.reset();
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+        return true;
     }
 
     juce::AudioProcessor& processor;
     std::mt19937 random;
-    std::atomic<bool> running { true };
-    std::thread thread;
+    hostile::RepeatingThread loop { [this] { return automateOnce(); } }; // last: starts once the rest exists
 };
 
 // The window opened, resized or closed, as a user does while the transport runs.

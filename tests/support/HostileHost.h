@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -112,17 +113,20 @@ inline void automateEveryParameter (juce::AudioProcessor& plugin, std::mt19937& 
         parameter->setValue (parameterValueOf (random));
 }
 
-// Processes random blocks of random signals on its own thread, as a host's audio thread does,
-// until stopped; keeps the first fault it sees.
-class AudioThread
+// Calls its step over and over on a thread of its own until stopped or the step returns false.
+class RepeatingThread
 {
 public:
-    AudioThread (juce::AudioProcessor& pluginToRun, unsigned seed)
-        : plugin (pluginToRun), random (seed), thread ([this] { run(); })
+    explicit RepeatingThread (std::function<bool()> step)
+        : thread ([this, repeated = std::move (step)] {
+              while (running && repeated())
+              {
+              }
+          })
     {
     }
 
-    ~AudioThread() { stop(); }
+    ~RepeatingThread() { stop(); }
 
     void stop()
     {
@@ -131,26 +135,38 @@ public:
             thread.join();
     }
 
+private:
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+// Processes random blocks of random signals on its own thread, as a host's audio thread does,
+// until stopped; keeps the first fault it sees.
+class AudioThread
+{
+public:
+    AudioThread (juce::AudioProcessor& pluginToRun, unsigned seed) : plugin (pluginToRun), random (seed) {}
+
+    void stop() { loop.stop(); }
+
+    // Read these once stopped.
     std::string fault() const { return firstFault; }
     int blocks() const { return processed; }
 
 private:
-    void run()
+    bool processOneBlock()
     {
-        juce::AudioBuffer<float> buffer (2, maximumBlock);
-        while (running && firstFault.empty())
-        {
-            const auto signal = allSignals[random() % std::size (allSignals)];
-            firstFault = processAndCheck (plugin, buffer, static_cast<int> (random() % 1025), signal, random);
-            ++processed;
-        }
+        const auto signal = allSignals[random() % std::size (allSignals)];
+        firstFault = processAndCheck (plugin, buffer, static_cast<int> (random() % 1025), signal, random);
+        ++processed;
+        return firstFault.empty();
     }
 
     juce::AudioProcessor& plugin;
     std::mt19937 random;
-    std::atomic<bool> running { true };
+    juce::AudioBuffer<float> buffer { 2, maximumBlock };
     std::string firstFault;
     std::atomic<int> processed { 0 };
-    std::thread thread;
+    RepeatingThread loop { [this] { return processOneBlock(); } }; // last: starts once the rest exists
 };
 } // namespace hostile
