@@ -21,7 +21,7 @@ void CutFilter::init (double rate) noexcept
 
 void CutFilter::reset() noexcept
 {
-    s1 = s2 = {};
+    s1 = s2 = DoublePair {};
     if (enabled)
     {
         fade = 1.0;
@@ -60,7 +60,36 @@ void CutFilter::computeCoefficients() noexcept
     a3 = g * a2;
 }
 
-void CutFilter::process (float& left, float& right) noexcept
+// One sample of both channels; `wet` fades from the input (0) to the filtered signal (1).
+template <bool highPass>
+inline void CutFilter::filter (float& left, float& right, double wet) noexcept
+{
+    const DoublePair x { left, right };
+    const auto r = x - s2;
+    const auto p = a1 * s1 + a2 * r;
+    const auto q = s2 + a2 * s1 + a3 * r;
+    s1 = 2.0 * p - s1;
+    s2 = 2.0 * q - s2;
+    const auto filtered = highPass ? x - damping * p - q : q;
+    const auto y = x + (filtered - x) * wet;
+    left = static_cast<float> (y[0]);
+    right = static_cast<float> (y[1]);
+}
+
+void CutFilter::process (float* left, float* right, int numSamples) noexcept
+{
+    int i = 0;
+    for (; i < numSamples && isRunning() && ! isSettled(); ++i)
+        processChanging (left[i], right[i]);
+    if (i == numSamples || ! isSettled())
+        return;
+    if (isHighPass)
+        processSettled<true> (left + i, right + i, numSamples - i);
+    else
+        processSettled<false> (left + i, right + i, numSamples - i);
+}
+
+void CutFilter::processChanging (float& left, float& right) noexcept
 {
     if (enabled && fade < 1.0)
     {
@@ -71,13 +100,13 @@ void CutFilter::process (float& left, float& right) noexcept
         fade = std::max (fade - fadeStep, 0.0);
         if (fade == 0.0)
         {
-            s1 = s2 = {};
+            s1 = s2 = DoublePair {};
             return;
         }
     }
 
     const auto targetLog = targetLogFrequency;
-    if (std::abs (targetLog - logFrequency) > 1e-6)
+    if (isGliding())
     {
         logFrequency += (targetLog - logFrequency) * glide;
         frequency = std::exp (logFrequency);
@@ -90,20 +119,16 @@ void CutFilter::process (float& left, float& right) noexcept
         computeCoefficients();
     }
 
-    // Both channels side by side, so the compiler can run them as one vector.
-    const double x[2] = { left, right };
-    double y[2];
-    for (size_t c = 0; c < 2; ++c)
-    {
-        const auto r = x[c] - s2[c];
-        const auto p = a1 * s1[c] + a2 * r;
-        const auto q = s2[c] + a2 * s1[c] + a3 * r;
-        s1[c] = 2.0 * p - s1[c];
-        s2[c] = 2.0 * q - s2[c];
-        const auto filtered = isHighPass ? x[c] - damping * p - q : q;
-        y[c] = x[c] + (filtered - x[c]) * fade;
-    }
-    left = static_cast<float> (y[0]);
-    right = static_cast<float> (y[1]);
+    if (isHighPass)
+        filter<true> (left, right, fade);
+    else
+        filter<false> (left, right, fade);
+}
+
+template <bool highPass>
+void CutFilter::processSettled (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        filter<highPass> (left[i], right[i], 1.0);
 }
 } // namespace halyard

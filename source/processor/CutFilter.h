@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "machine/DoublePair.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -16,17 +17,27 @@ public:
     void init (double sampleRate) noexcept;
     void reset() noexcept;
     void set (double frequency, bool on) noexcept;
-    void process (float& left, float& right) noexcept;
+    // Filters both channels in place; stops where the filter has faded out after switching off.
+    void process (float* left, float* right, int numSamples) noexcept;
 
     bool isRunning() const noexcept { return enabled || fade != 0.0; }
     double currentFrequency() const noexcept { return frequency; }
 
 private:
+    // Switched on, faded in and at its target frequency: nothing changes from sample to sample.
+    bool isSettled() const noexcept { return enabled && fade == 1.0 && frequency == targetFrequency && ! isGliding(); }
+    bool isGliding() const noexcept { return std::abs (targetLogFrequency - logFrequency) > 1e-6; }
+
+    void processChanging (float& left, float& right) noexcept;
+    template <bool highPass>
+    void processSettled (float* left, float* right, int numSamples) noexcept;
+    template <bool highPass>
+    void filter (float& left, float& right, double wet) noexcept;
     void computeCoefficients() noexcept;
 
     const bool isHighPass;
     bool enabled = false;
-    std::array<double, 2> s1 {}, s2 {}; // integrator states, left and right
+    DoublePair s1 {}, s2 {}; // integrator states, left and right
     double sampleRate = 48000.0;
     double frequency = 1000.0;
     double targetFrequency = 1000.0;

@@ -214,7 +214,18 @@ HalyardProcessor::BlockChannels HalyardProcessor::channelsOf (juce::AudioBuffer<
              buffer.getWritePointer (numOutputs - 1), numOutputs == 2, buffer.getNumSamples() };
 }
 
+// The block runs stage by stage over stretches of it, each stage with its state in registers.
 void HalyardProcessor::processSamples (const BlockChannels& block, float& peak) noexcept
+{
+    for (int start = 0; start < block.numSamples; start += stretchLength)
+    {
+        processStretch ({ block.inLeft + start, block.inRight + start, block.outLeft + start, block.outRight + start,
+                          block.stereoOut, std::min (stretchLength, block.numSamples - start) },
+                        peak);
+    }
+}
+
+void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) noexcept
 {
     const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
 
@@ -222,31 +233,69 @@ void HalyardProcessor::processSamples (const BlockChannels& block, float& peak) 
     {
         const auto left = finiteOrZero (inLeft[i]);
         const auto right = finiteOrZero (inRight[i]);
+        stretch.machineInput[(size_t) i] = numInputs == 2 ? (left + right) * 0.5f : left;
+        stretch.detector[(size_t) i] = std::max (std::abs (left), std::abs (right));
+    }
 
-        const auto x = chain.preDelay (numInputs == 2 ? (left + right) * 0.5f : left);
-        StereoSample wet;
-        machine1.processSample (x, wet.left, wet.right);
-        if (dual.active)
-            wet = dual.process (x, wet, machine2);
+    chain.preDelay (stretch.machineInput.data(), numSamples);
+    runMachines (numSamples, stereoOut);
+    chain.processWet (stretch.detector.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
 
-        chain.processWet (std::max (std::abs (left), std::abs (right)), wet.left, wet.right, stereoOut);
+    if (stereoOut)
+        mixStereo (block, peak);
+    else
+        mixMono (block, peak);
+}
 
-        const auto dry = delayedDry (left, right);
-        const auto wetGain = machine1.wetGain();
-        const auto dryGain = machine1.dryGain();
+// The mix gains and the mono fold-down are taken after each sample, as the machine moves them.
+void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
+        stretch.wetGain[i] = machine1.wetGain();
+        stretch.dryGain[i] = machine1.dryGain();
+        if (! stereoOut)
+            stretch.monoFold[i] = monoFoldDownGain (machine1.currentProgram());
+    }
 
-        if (stereoOut)
-        {
-            outLeft[i] = dry.left * dryGain + wet.left * wetGain;
-            outRight[i] = dry.right * dryGain + wet.right * wetGain;
-            peak = std::max ({ peak, std::abs (outLeft[i]), std::abs (outRight[i]) });
-        }
-        else
-        {
-            const auto fold = monoFoldDownGain (machine1.currentProgram());
-            outLeft[i] = (wet.left + wet.right) * fold * wetGain + dry.left * dryGain;
-            peak = std::max (peak, std::abs (outLeft[i]));
-        }
+    if (! dual.active)
+        return;
+
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        const auto wet = dual.process (stretch.machineInput[i], { stretch.wetLeft[i], stretch.wetRight[i] }, machine2);
+        stretch.wetLeft[i] = wet.left;
+        stretch.wetRight[i] = wet.right;
+    }
+}
+
+// The input is read before the output is written, sample by sample: the two may share a buffer.
+void HalyardProcessor::mixStereo (const BlockChannels& block, float& peak) noexcept
+{
+    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
+        const auto wetGain = stretch.wetGain[(size_t) i];
+        const auto dryGain = stretch.dryGain[(size_t) i];
+        outLeft[i] = dry.left * dryGain + stretch.wetLeft[(size_t) i] * wetGain;
+        outRight[i] = dry.right * dryGain + stretch.wetRight[(size_t) i] * wetGain;
+        peak = std::max ({ peak, std::abs (outLeft[i]), std::abs (outRight[i]) });
+    }
+}
+
+void HalyardProcessor::mixMono (const BlockChannels& block, float& peak) noexcept
+{
+    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
+        const auto wet = stretch.wetLeft[(size_t) i] + stretch.wetRight[(size_t) i];
+        outLeft[i] = wet * stretch.monoFold[(size_t) i] * stretch.wetGain[(size_t) i] + dry.left * stretch.dryGain[(size_t) i];
+        peak = std::max (peak, std::abs (outLeft[i]));
     }
 }
 

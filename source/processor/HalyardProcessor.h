@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -119,9 +120,20 @@ private:
         int numSamples;
     };
 
+    // Per-sample values handed from one stage to the next within a stretch of a block.
+    static constexpr int stretchLength = 256;
+    struct Stretch
+    {
+        std::array<float, stretchLength> machineInput, detector, wetLeft, wetRight, wetGain, dryGain, monoFold;
+    };
+
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;
     BlockChannels channelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
     void processSamples (const BlockChannels& block, float& peak) noexcept;
+    void processStretch (const BlockChannels& block, float& peak) noexcept;
+    void runMachines (int numSamples, bool stereoOut) noexcept;
+    void mixStereo (const BlockChannels& block, float& peak) noexcept;
+    void mixMono (const BlockChannels& block, float& peak) noexcept;
     void passSamplesThrough (const BlockChannels& block, float& peak) noexcept;
     halyard::StereoSample delayedDry (float left, float right) noexcept;
     void publishMeters (float peak) noexcept;
@@ -144,6 +156,7 @@ private:
     int latencySamples = 0;
     int dryWriteIndex = 0;
     std::vector<float> dryLineL, dryLineR;
+    Stretch stretch;
 
     LeverHandles levers1, levers2;
     std::atomic<float>* outputs;

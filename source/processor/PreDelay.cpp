@@ -59,4 +59,22 @@ float PreDelay::process (float x) noexcept
     writeIndex = (writeIndex + 1) & mask;
     return result;
 }
+
+// In place. While no new delay is due the tap stays put for the whole block.
+void PreDelay::process (float* samples, int numSamples) noexcept
+{
+    if (fadeCounter != 0 || target != current)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = process (samples[i]);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer[static_cast<size_t> (writeIndex)] = samples[i];
+        samples[i] = delayed (current);
+        writeIndex = (writeIndex + 1) & mask;
+    }
+}
 } // namespace halyard

@@ -13,6 +13,7 @@ public:
     void reset() noexcept;
     void setDelaySeconds (double seconds) noexcept;
     float process (float x) noexcept;
+    void process (float* samples, int numSamples) noexcept;
 
     int targetDelay() const noexcept { return target; }
     int maxDelaySamples() const noexcept { return maxDelay; }

@@ -47,15 +47,15 @@ void SignalChain::reset() noexcept
     widthRemaining = 0;
 }
 
-void SignalChain::processWet (float detector, float& left, float& right, bool stereoOut) noexcept
+void SignalChain::processWet (const float* detector, float* left, float* right, int numSamples, bool stereoOut) noexcept
 {
-    duck (detector, left, right);
+    duck (detector, left, right, numSamples);
     if (lowCutFilter.isRunning())
-        lowCutFilter.process (left, right);
+        lowCutFilter.process (left, right, numSamples);
     if (highCutFilter.isRunning())
-        highCutFilter.process (left, right);
+        highCutFilter.process (left, right, numSamples);
     if (stereoOut)
-        widen (left, right);
+        widen (left, right, numSamples);
 }
 
 namespace
@@ -74,12 +74,39 @@ namespace
             return 1.0;
         return std::clamp ((20.0 * std::log10 (envelope + 1e-12) + 50.0) / 30.0, 0.0, 1.0);
     }
+
+    void widenPair (float& left, float& right, double width) noexcept
+    {
+        const auto mid = (static_cast<double> (left) + right) * 0.5;
+        const auto side = (static_cast<double> (left) - right) * 0.5 * width;
+        left = static_cast<float> (mid + side);
+        right = static_cast<float> (mid - side);
+    }
 } // namespace
 
-void SignalChain::duck (double detector, float& left, float& right) noexcept
+void SignalChain::duck (const float* detector, float* left, float* right, int numSamples) noexcept
+{
+    // With the duck off and nothing left to release, only the envelope moves.
+    if (duckAmount == 0.0f && reductionDb == 0.0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            follow (detector[i]);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        duckSample (detector[i], left[i], right[i]);
+}
+
+void SignalChain::follow (double detector) noexcept
 {
     const auto a = std::abs (detector);
     env = a > env ? a : env + (a - env) * envRelease;
+}
+
+void SignalChain::duckSample (double detector, float& left, float& right) noexcept
+{
+    follow (detector);
 
     double target = 0.0;
     if (duckAmount != 0.0f)
@@ -108,25 +135,20 @@ void SignalChain::duck (double detector, float& left, float& right) noexcept
     }
 }
 
-void SignalChain::widen (float& left, float& right) noexcept
+void SignalChain::widen (float* left, float* right, int numSamples) noexcept
 {
-    if (widthCurrent == 1.0 && widthRemaining == 0)
+    int i = 0;
+    for (; i < numSamples && widthRemaining > 0; ++i)
+    {
+        widthCurrent = --widthRemaining == 0 ? widthTarget : widthCurrent + widthStep;
+        if (widthCurrent != 1.0)
+            widenPair (left[i], right[i], widthCurrent);
+    }
+
+    if (widthCurrent == 1.0)
         return;
-
-    if (widthRemaining > 0)
-    {
-        if (--widthRemaining == 0)
-            widthCurrent = widthTarget;
-        else
-            widthCurrent += widthStep;
-    }
-
-    if (widthCurrent != 1.0)
-    {
-        const auto mid = (static_cast<double> (left) + right) * 0.5;
-        const auto side = (static_cast<double> (left) - right) * 0.5 * widthCurrent;
-        left = static_cast<float> (mid + side);
-        right = static_cast<float> (mid - side);
-    }
+    const auto width = widthCurrent;
+    for (; i < numSamples; ++i)
+        widenPair (left[i], right[i], width);
 }
 } // namespace halyard

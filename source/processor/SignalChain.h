@@ -24,8 +24,10 @@ public:
     void setSettings (const ChainSettings& settings) noexcept;
     void reset() noexcept;
 
-    float preDelay (float x) noexcept { return preDelayLine.process (x); }
-    void processWet (float detector, float& left, float& right, bool stereoOut) noexcept;
+    // In place, over a block: the Pre+ delay of the machines' input, and the wet pair's stages with
+    // the duck following the detector levels.
+    void preDelay (float* samples, int numSamples) noexcept { preDelayLine.process (samples, numSamples); }
+    void processWet (const float* detector, float* left, float* right, int numSamples, bool stereoOut) noexcept;
 
     const PreDelay& preDelayStage() const noexcept { return preDelayLine; }
     double duckReductionDb() const noexcept { return reductionDb; }
@@ -33,8 +35,10 @@ public:
     const CutFilter& highCut() const noexcept { return highCutFilter; }
 
 private:
-    void duck (double detector, float& left, float& right) noexcept;
-    void widen (float& left, float& right) noexcept;
+    void duck (const float* detector, float* left, float* right, int numSamples) noexcept;
+    void follow (double detector) noexcept;
+    void duckSample (double detector, float& left, float& right) noexcept;
+    void widen (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 48000.0;
     PreDelay preDelayLine;

@@ -12,6 +12,8 @@ namespace
 {
 ChainSettings neutral() { return {}; }
 
+constexpr float silentDetector = 0.0f;
+
 TEST (PreDelayTest, SwitchingFromTheLongestTimeToZeroCrossfadesOverThirtyMilliseconds)
 {
     PreDelay delay;
@@ -63,7 +65,7 @@ protected:
     double reductionAfter (float detectorLevel)
     {
         float left = 1.0f, right = 1.0f;
-        chain.processWet (detectorLevel, left, right, true);
+        chain.processWet (&detectorLevel, &left, &right, 1, true);
         return -decibels (left);
     }
 
@@ -115,13 +117,10 @@ double levelOfSineThroughCuts (double rate, float lowCut, float highCut, double 
     chain.prepare (rate, settings);
 
     const auto length = static_cast<size_t> (rate * 0.5);
-    std::vector<float> out (length);
+    std::vector<float> out (length), right (length), detector (length, 0.0f);
     for (size_t n = 0; n < length; ++n)
-    {
-        auto left = sine (frequency, rate, n), right = left;
-        chain.processWet (0.0f, left, right, true);
-        out[n] = left;
-    }
+        out[n] = right[n] = sine (frequency, rate, n);
+    chain.processWet (detector.data(), out.data(), right.data(), static_cast<int> (length), true);
     return decibels (rms (out, length / 2, length) * std::numbers::sqrt2);
 }
 
@@ -162,7 +161,7 @@ TEST (CutFilterTest, BothCutsAtTheirEndsLeaveTheWetSignalUntouched)
     for (auto x : input)
     {
         auto left = x, right = -x;
-        chain.processWet (0.0f, left, right, true);
+        chain.processWet (&silentDetector, &left, &right, 1, true);
         ASSERT_EQ (left, x);
         ASSERT_EQ (right, -x);
     }
@@ -195,7 +194,7 @@ TEST (CutFilterTest, SwitchingOnFadesInOverTwentyMilliseconds)
     for (int i = 0; i < 2000; ++i)
     {
         float left = 1.0f, right = 1.0f;
-        chain.processWet (0.0f, left, right, true);
+        chain.processWet (&silentDetector, &left, &right, 1, true);
         out.push_back (left);
     }
     EXPECT_GT (out[10], 0.9f);
@@ -228,13 +227,13 @@ TEST_P (WidthTest, ReshapesAKnownPairAfterItsRamp)
     {
         left = 1.0f;
         right = 0.0f;
-        chain.processWet (0.0f, left, right, true);
+        chain.processWet (&silentDetector, &left, &right, 1, true);
     }
     EXPECT_FLOAT_EQ (left, c.left);
     EXPECT_FLOAT_EQ (right, c.right);
 
     float monoLeft = 1.0f, monoRight = 0.0f;
-    chain.processWet (0.0f, monoLeft, monoRight, false);
+    chain.processWet (&silentDetector, &monoLeft, &monoRight, 1, false);
     EXPECT_EQ (monoLeft, 1.0f);
     EXPECT_EQ (monoRight, 0.0f);
 }

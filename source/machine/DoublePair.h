@@ -1,0 +1,8 @@
+#pragma once
+
+namespace halyard
+{
+// Two doubles in one vector register, for the left and right channels of a stage that treats both
+// alike. Every operation works on each lane exactly as it would on a plain double.
+using DoublePair = double __attribute__ ((vector_size (2 * sizeof (double))));
+} // namespace halyard
