@@ -4,14 +4,10 @@ namespace halyard
 {
 namespace
 {
-    Biquad section (double b0, double b1, double b2, double a1, double a2) noexcept
+    BiquadSection<double> section (double b0, double b1, double b2, double a1, double a2) noexcept
     {
-        Biquad biquad;
-        biquad.b0 = b0;
-        biquad.b1 = b1;
-        biquad.b2 = b2;
-        biquad.a1 = a1;
-        biquad.a2 = a2;
+        BiquadSection<double> biquad;
+        static_cast<BiquadCoefficients&> (biquad) = { b0, b1, b2, a1, a2 };
         return biquad;
     }
 } // namespace
@@ -28,5 +24,13 @@ BiquadCascade makeOutputCascade() noexcept
     return { { section (0.643885927418, 0.354198533819, 0.643885927418, -0.216453981992, 0.858424370647),
                section (0.33190738012, 0.449674162963, 0.33190738012, -0.451588639456, 0.56507756266),
                section (0.102741092192, 0.205482184383, 0.102741092192, -0.897781333205, 0.308745701972) } };
+}
+
+StereoBiquadCascade forBothChannels (const BiquadCascade& cascade) noexcept
+{
+    StereoBiquadCascade stereo;
+    for (size_t k = 0; k < stereo.sections.size(); ++k)
+        static_cast<BiquadCoefficients&> (stereo.sections[k]) = cascade.sections[k];
+    return stereo;
 }
 } // namespace halyard

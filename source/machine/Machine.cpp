@@ -29,7 +29,7 @@ namespace
 } // namespace
 
 Machine::Machine()
-    : inputFilter (makeInputCascade()), leftOutputFilter (makeOutputCascade()), rightOutputFilter (makeOutputCascade())
+    : inputFilter (makeInputCascade()), outputFilter (forBothChannels (makeOutputCascade()))
 {
 }
 
@@ -54,8 +54,7 @@ void Machine::prepare (double newHostRate)
 void Machine::reset() noexcept
 {
     inputFilter.reset();
-    leftOutputFilter.reset();
-    rightOutputFilter.reset();
+    outputFilter.reset();
     leftDcBlocker.reset();
     rightDcBlocker.reset();
     leftConverter.reset();
@@ -176,13 +175,13 @@ StereoSample Machine::runResampled (float x) noexcept
 StereoSample Machine::runCore (float x) noexcept
 {
     const double filtered = inputFilter.process (x);
-    const Stereo<double> tick = betweenTicks ? Stereo<double> {} : programTick (static_cast<float> (filtered));
+    const DoublePair tick = betweenTicks ? DoublePair {} : programTick (static_cast<float> (filtered));
     betweenTicks = ! betweenTicks;
-    return { static_cast<float> (leftOutputFilter.process (tick.left)),
-             static_cast<float> (rightOutputFilter.process (tick.right)) };
+    const DoublePair out = outputFilter.process (tick);
+    return { static_cast<float> (out[0]), static_cast<float> (out[1]) };
 }
 
-Stereo<double> Machine::programTick (float v) noexcept
+DoublePair Machine::programTick (float v) noexcept
 {
     float r = inputConverter.process (v);
     scheduler.tick (static_cast<int32_t> (tickCounter % ChangeScheduler::cycleTicks));
@@ -220,12 +219,12 @@ StereoSample Machine::runProgram (float r) noexcept
 }
 
 // Output clip stage, DC blocking and output gain of both channels.
-Stereo<double> Machine::finishOutput (StereoSample programOut) noexcept
+DoublePair Machine::finishOutput (StereoSample programOut) noexcept
 {
     const double left = leftDcBlocker.process (leftConverter.process (programOut.left));
     const double right = rightDcBlocker.process (rightConverter.process (programOut.right));
-    return { static_cast<double> (static_cast<float> (left)) * outputGain,
-             static_cast<double> (static_cast<float> (right)) * outputGain };
+    const DoublePair out { static_cast<float> (left), static_cast<float> (right) };
+    return out * outputGain;
 }
 
 void Machine::slewOutputsBlend() noexcept
@@ -267,7 +266,7 @@ void Machine::healthCheck() noexcept
 
 bool Machine::statesAreFinite() const noexcept
 {
-    return inputFilter.isFinite() && leftOutputFilter.isFinite() && rightOutputFilter.isFinite()
+    return inputFilter.isFinite() && outputFilter.isFinite()
            && leftDcBlocker.isFinite() && rightDcBlocker.isFinite() && inputConverter.isFinite()
            && std::isfinite (gains.wet) && std::isfinite (gains.dry);
 }

@@ -53,9 +53,9 @@ public:
 private:
     StereoSample runResampled (float x) noexcept;
     StereoSample runCore (float x) noexcept;
-    Stereo<double> programTick (float v) noexcept;
+    DoublePair programTick (float v) noexcept;
     StereoSample runProgram (float r) noexcept;
-    Stereo<double> finishOutput (StereoSample programOut) noexcept;
+    DoublePair finishOutput (StereoSample programOut) noexcept;
 
     void setLeverTargets() noexcept;
     void setMixTargets() noexcept;
@@ -77,7 +77,8 @@ private:
     int latency = 0;
 
     // Core rate
-    BiquadCascade inputFilter, leftOutputFilter, rightOutputFilter;
+    BiquadCascade inputFilter;
+    StereoBiquadCascade outputFilter;
     bool betweenTicks = false; // the zero-stuffed core sample between two program ticks
 
     // Converter
