@@ -27,6 +27,23 @@ void ReverbModulation::reset() noexcept
     countdown = 0;
 }
 
+inline void ReverbModulation::moveTriangle (int k) noexcept
+{
+    auto& p = positions[(size_t) k];
+    auto isRising = rising[(size_t) k];
+    p += isRising ? rates[(size_t) k] : -rates[(size_t) k];
+    if (p >= shape.excursionTicks)
+    {
+        p = 2.0 * shape.excursionTicks - p;
+        rising[(size_t) k] = ! isRising;
+    }
+    else if (p <= 0.0)
+    {
+        p = -p;
+        rising[(size_t) k] = ! isRising;
+    }
+}
+
 std::array<double, 3> ReverbModulation::advance() noexcept
 {
     if (--countdown < 0)
@@ -39,15 +56,23 @@ std::array<double, 3> ReverbModulation::advance() noexcept
     for (int k = 0; k < 3; ++k)
     {
         moveTriangle (k);
-        auto& phase = sinePhases[(size_t) k];
-        phase += sineStep[(size_t) k];
+        offsets[(size_t) k] = positions[(size_t) k];
+    }
+    if (shape.sineDepthTicks != 0.0)
+        addSines (offsets);
+    return offsets;
+}
+
+void ReverbModulation::addSines (std::array<double, 3>& offsets) noexcept
+{
+    for (size_t k = 0; k < 3; ++k)
+    {
+        auto& phase = sinePhases[k];
+        phase += sineStep[k];
         if (phase > twoPi)
             phase -= twoPi;
-        offsets[(size_t) k] = positions[(size_t) k];
-        if (shape.sineDepthTicks != 0.0)
-            offsets[(size_t) k] += std::sin (phase) * shape.sineDepthTicks;
+        offsets[k] += std::sin (phase) * shape.sineDepthTicks;
     }
-    return offsets;
 }
 
 // Each rate is the sum of four uniform draws: close to normal around its mean, scaled so that its spread
@@ -70,22 +95,5 @@ double ReverbModulation::nextUniform() noexcept
     randomState ^= randomState >> 17;
     randomState ^= randomState << 5;
     return static_cast<double> (randomState >> 8) * 0x1p-24;
-}
-
-void ReverbModulation::moveTriangle (int k) noexcept
-{
-    auto& p = positions[(size_t) k];
-    auto isRising = rising[(size_t) k];
-    p += isRising ? rates[(size_t) k] : -rates[(size_t) k];
-    if (p >= shape.excursionTicks)
-    {
-        p = 2.0 * shape.excursionTicks - p;
-        rising[(size_t) k] = ! isRising;
-    }
-    else if (p <= 0.0)
-    {
-        p = -p;
-        rising[(size_t) k] = ! isRising;
-    }
 }
 } // namespace halyard

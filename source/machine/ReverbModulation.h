@@ -29,6 +29,7 @@ private:
     void drawRates() noexcept;
     double nextUniform() noexcept;
     void moveTriangle (int k) noexcept;
+    void addSines (std::array<double, 3>& offsets) noexcept;
 
     const Shape shape;
     std::array<double, 3> positions {};
