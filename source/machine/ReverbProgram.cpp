@@ -313,24 +313,31 @@ float ReverbProgram::diffuse (float x) noexcept
 
 std::array<float, 4> ReverbProgram::sumTaps (const std::array<double, 3>& offsets) noexcept
 {
-    const auto movingGain = static_cast<float> (voicing.modulatedTapGain);
     std::array<float, 4> sums {};
-    for (size_t i = 0; i < loops.size(); ++i)
-    {
-        auto& loop = loops[i];
-        const auto& layout = loopLayouts[i];
-        const float fixed = layout.fixedGain * 0.75f * loop.line.readBeforePush (layout.fixedTap);
-        std::array<float, 3> moving {};
-        for (size_t j = 0; j < moving.size(); ++j)
-            moving[j] = loop.line.readFractionalBeforePush (layout.movingTap[j] + offsets[layout.modulator[j]]);
-        if (layout.shelvesFirstMovingTap)
-            moving[0] = loop.gain * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
-
-        for (size_t k = 0; k < sums.size(); ++k)
-            sums[k] += fixed * layout.fixedWeights[k] + movingGain * (moving[0] * layout.movingWeights[0][k])
-                       + movingGain * (moving[1] * layout.movingWeights[1][k])
-                       + movingGain * (moving[2] * layout.movingWeights[2][k]);
-    }
+    addLoopTaps<0> (sums, offsets);
+    addLoopTaps<1> (sums, offsets);
+    addLoopTaps<2> (sums, offsets);
     return sums;
+}
+
+// One loop's taps into the four sums, with its layout known to the compiler.
+template <std::size_t loopIndex>
+void ReverbProgram::addLoopTaps (std::array<float, 4>& sums, const std::array<double, 3>& offsets) noexcept
+{
+    constexpr auto movingGain = static_cast<float> (voicing.modulatedTapGain);
+    constexpr auto& layout = loopLayouts[loopIndex];
+    auto& loop = loops[loopIndex];
+
+    const float fixed = layout.fixedGain * 0.75f * loop.line.readBeforePush (layout.fixedTap);
+    std::array<float, 3> moving {};
+    for (size_t j = 0; j < moving.size(); ++j)
+        moving[j] = loop.line.readFractionalBeforePush (layout.movingTap[j] + offsets[layout.modulator[j]]);
+    if constexpr (layout.shelvesFirstMovingTap)
+        moving[0] = loop.gain * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
+
+    for (size_t k = 0; k < sums.size(); ++k)
+        sums[k] += fixed * layout.fixedWeights[k] + movingGain * (moving[0] * layout.movingWeights[0][k])
+                   + movingGain * (moving[1] * layout.movingWeights[1][k])
+                   + movingGain * (moving[2] * layout.movingWeights[2][k]);
 }
 } // namespace halyard

@@ -62,6 +62,8 @@ private:
     EarlyTaps readEarlyTaps (const LeverSlot& predelay) const noexcept;
     float diffuse (float x) noexcept;
     std::array<float, 4> sumTaps (const std::array<double, 3>& offsets) noexcept;
+    template <std::size_t loopIndex>
+    void addLoopTaps (std::array<float, 4>& sums, const std::array<double, 3>& offsets) noexcept;
     void designLoop (Loop& loop, int length, int time, int lf, int hf) noexcept;
 
     DelayLine inputLine, rearDirectLine;
