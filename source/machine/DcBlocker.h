@@ -1,16 +1,20 @@
 #pragma once
 
+#include "machine/DoublePair.h"
+
 #include <array>
 #include <cmath>
 
 namespace halyard
 {
-// Four first-order high-pass stages in series, corners near 3.84 Hz at the program rate.
+// Four first-order high-pass stages in series, corners near 3.84 Hz at the program rate. Sample is
+// double for one channel, or DoublePair for two.
+template <typename Sample>
 struct DcBlocker
 {
-    std::array<double, 4> stages {};
+    std::array<Sample, 4> stages {};
 
-    double process (double value) noexcept
+    Sample process (Sample value) noexcept
     {
         for (auto& s : stages)
         {
@@ -20,12 +24,12 @@ struct DcBlocker
         return value;
     }
 
-    void reset() noexcept { stages.fill (0.0); }
+    void reset() noexcept { stages.fill (Sample {}); }
 
     bool isFinite() const noexcept
     {
-        for (double s : stages)
-            if (! std::isfinite (s))
+        for (const auto& s : stages)
+            if (! allFinite (s))
                 return false;
         return true;
     }

@@ -84,7 +84,7 @@ private:
         return static_cast<double> (sum) * 0x1p-16 - 6.0;
     }
 
-    EmphasisPair emphasisPair;
+    EmphasisPair<> emphasisPair;
     double hissLevel = 0.0;
     bool hissEnabled = false;
     int32_t range = 1;

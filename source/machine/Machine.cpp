@@ -55,10 +55,8 @@ void Machine::reset() noexcept
 {
     inputFilter.reset();
     outputFilter.reset();
-    leftDcBlocker.reset();
-    rightDcBlocker.reset();
-    leftConverter.reset();
-    rightConverter.reset();
+    dcBlocker.reset();
+    outputConverter.reset();
     betweenTicks = false;
 
     inputConverter.reset();
@@ -221,10 +219,8 @@ StereoSample Machine::runProgram (float r) noexcept
 // Output clip stage, DC blocking and output gain of both channels.
 DoublePair Machine::finishOutput (StereoSample programOut) noexcept
 {
-    const double left = leftDcBlocker.process (leftConverter.process (programOut.left));
-    const double right = rightDcBlocker.process (rightConverter.process (programOut.right));
-    const DoublePair out { static_cast<float> (left), static_cast<float> (right) };
-    return out * outputGain;
+    const DoublePair converted = outputConverter.process (DoublePair { programOut.left, programOut.right });
+    return roundedToFloat (dcBlocker.process (converted)) * outputGain;
 }
 
 void Machine::slewOutputsBlend() noexcept
@@ -267,7 +263,7 @@ void Machine::healthCheck() noexcept
 bool Machine::statesAreFinite() const noexcept
 {
     return inputFilter.isFinite() && outputFilter.isFinite()
-           && leftDcBlocker.isFinite() && rightDcBlocker.isFinite() && inputConverter.isFinite()
+           && dcBlocker.isFinite() && inputConverter.isFinite()
            && std::isfinite (gains.wet) && std::isfinite (gains.dry);
 }
 } // namespace halyard

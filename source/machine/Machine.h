@@ -83,8 +83,8 @@ private:
 
     // Converter
     InputConverter inputConverter;
-    OutputConverter leftConverter, rightConverter;
-    DcBlocker leftDcBlocker, rightDcBlocker;
+    OutputConverter<DoublePair> outputConverter;
+    DcBlocker<DoublePair> dcBlocker;
 
     // Program rate
     uint64_t tickCounter = 0;

@@ -4,15 +4,17 @@
 
 namespace halyard
 {
-// Clip stage of one output: emphasis, hard limit at the clip level (not counted), de-emphasis.
+// Clip stage of one output, or of two side by side as a DoublePair: emphasis, hard limit at the clip
+// level (not counted), de-emphasis, and the result rounded to single precision.
+template <typename Sample = double>
 struct OutputConverter
 {
-    EmphasisPair emphasisPair;
+    EmphasisPair<Sample> emphasisPair;
 
-    float process (float in) noexcept
+    Sample process (Sample in) noexcept
     {
-        const double e = emphasisPair.emphasise (in);
-        return static_cast<float> (emphasisPair.deEmphasise (clipToLevel (e)));
+        const Sample e = emphasisPair.emphasise (in);
+        return roundedToFloat (emphasisPair.deEmphasise (clipToLevel (e)));
     }
 
     void reset() noexcept { emphasisPair.reset(); }
