@@ -21,7 +21,7 @@ void CutFilter::init (double rate) noexcept
 
 void CutFilter::reset() noexcept
 {
-    s1 = s2 = DoublePair {};
+    core.s1 = core.s2 = DoublePair {};
     if (enabled)
     {
         fade = 1.0;
@@ -55,23 +55,28 @@ void CutFilter::set (double newFrequency, bool on) noexcept
 void CutFilter::computeCoefficients() noexcept
 {
     const auto g = std::tan (std::numbers::pi * frequency / sampleRate);
-    a1 = 1.0 / (1.0 + g * (g + damping));
-    a2 = g * a1;
-    a3 = g * a2;
+    core.a1 = 1.0 / (1.0 + g * (g + damping));
+    core.a2 = g * core.a1;
+    core.a3 = g * core.a2;
 }
 
 // One sample of both channels; `wet` fades from the input (0) to the filtered signal (1).
 template <bool highPass>
-inline void CutFilter::filter (float& left, float& right, double wet) noexcept
+inline DoublePair CutFilter::Core::filter (DoublePair x, double wet) noexcept
 {
-    const DoublePair x { left, right };
     const auto r = x - s2;
     const auto p = a1 * s1 + a2 * r;
     const auto q = s2 + a2 * s1 + a3 * r;
     s1 = 2.0 * p - s1;
     s2 = 2.0 * q - s2;
     const auto filtered = highPass ? x - damping * p - q : q;
-    const auto y = x + (filtered - x) * wet;
+    return x + (filtered - x) * wet;
+}
+
+template <bool highPass>
+inline void CutFilter::filter (float& left, float& right, double wet) noexcept
+{
+    const auto y = core.filter<highPass> (DoublePair { left, right }, wet);
     left = static_cast<float> (y[0]);
     right = static_cast<float> (y[1]);
 }
@@ -100,7 +105,7 @@ void CutFilter::processChanging (float& left, float& right) noexcept
         fade = std::max (fade - fadeStep, 0.0);
         if (fade == 0.0)
         {
-            s1 = s2 = DoublePair {};
+            core.s1 = core.s2 = DoublePair {};
             return;
         }
     }
@@ -128,7 +133,27 @@ void CutFilter::processChanging (float& left, float& right) noexcept
 template <bool highPass>
 void CutFilter::processSettled (float* left, float* right, int numSamples) noexcept
 {
+    auto settled = core;
     for (int i = 0; i < numSamples; ++i)
-        filter<highPass> (left[i], right[i], 1.0);
+    {
+        const auto y = settled.filter<highPass> (DoublePair { left[i], right[i] }, 1.0);
+        left[i] = static_cast<float> (y[0]);
+        right[i] = static_cast<float> (y[1]);
+    }
+    core = settled;
+}
+
+void CutFilter::processSettledInSeries (CutFilter& lowCut, CutFilter& highCut, float* left, float* right, int numSamples) noexcept
+{
+    auto low = lowCut.core, high = highCut.core;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto lowCutOut = roundedToFloat (low.filter<true> (DoublePair { left[i], right[i] }, 1.0));
+        const auto y = high.filter<false> (lowCutOut, 1.0);
+        left[i] = static_cast<float> (y[0]);
+        right[i] = static_cast<float> (y[1]);
+    }
+    lowCut.core = low;
+    highCut.core = high;
 }
 } // namespace halyard

@@ -20,24 +20,38 @@ public:
     // Filters both channels in place; stops where the filter has faded out after switching off.
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Both cuts at once, the low cut (a high-pass) first, as their two process calls would run them;
+    // for two settled filters only.
+    static void processSettledInSeries (CutFilter& lowCut, CutFilter& highCut, float* left, float* right, int numSamples) noexcept;
+
     bool isRunning() const noexcept { return enabled || fade != 0.0; }
+    // Switched on, faded in and at its target frequency: nothing changes from sample to sample.
+    bool isSettled() const noexcept { return enabled && fade == 1.0 && frequency == targetFrequency && ! isGliding(); }
     double currentFrequency() const noexcept { return frequency; }
 
 private:
-    // Switched on, faded in and at its target frequency: nothing changes from sample to sample.
-    bool isSettled() const noexcept { return enabled && fade == 1.0 && frequency == targetFrequency && ! isGliding(); }
     bool isGliding() const noexcept { return std::abs (targetLogFrequency - logFrequency) > 1e-6; }
 
     void processChanging (float& left, float& right) noexcept;
     template <bool highPass>
     void processSettled (float* left, float* right, int numSamples) noexcept;
+    // The integrators of both channels and the coefficients, copied into locals for a settled block.
+    struct Core
+    {
+        DoublePair s1 {}, s2 {};
+        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+
+        template <bool highPass>
+        DoublePair filter (DoublePair x, double wet) noexcept;
+    };
+
     template <bool highPass>
     void filter (float& left, float& right, double wet) noexcept;
     void computeCoefficients() noexcept;
 
     const bool isHighPass;
     bool enabled = false;
-    DoublePair s1 {}, s2 {}; // integrator states, left and right
+    Core core;
     double sampleRate = 48000.0;
     double frequency = 1000.0;
     double targetFrequency = 1000.0;
@@ -46,6 +60,5 @@ private:
     double glide = 0.0;
     double fade = 0.0;
     double fadeStep = 0.0;
-    double a1 = 0.0, a2 = 0.0, a3 = 0.0;
 };
 } // namespace halyard

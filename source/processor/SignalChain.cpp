@@ -50,10 +50,17 @@ void SignalChain::reset() noexcept
 void SignalChain::processWet (const float* detector, float* left, float* right, int numSamples, bool stereoOut) noexcept
 {
     duck (detector, left, right, numSamples);
-    if (lowCutFilter.isRunning())
-        lowCutFilter.process (left, right, numSamples);
-    if (highCutFilter.isRunning())
-        highCutFilter.process (left, right, numSamples);
+    if (lowCutFilter.isSettled() && highCutFilter.isSettled())
+    {
+        CutFilter::processSettledInSeries (lowCutFilter, highCutFilter, left, right, numSamples);
+    }
+    else
+    {
+        if (lowCutFilter.isRunning())
+            lowCutFilter.process (left, right, numSamples);
+        if (highCutFilter.isRunning())
+            highCutFilter.process (left, right, numSamples);
+    }
     if (stereoOut)
         widen (left, right, numSamples);
 }
@@ -90,49 +97,52 @@ void SignalChain::duck (const float* detector, float* left, float* right, int nu
     if (duckAmount == 0.0f && reductionDb == 0.0)
     {
         for (int i = 0; i < numSamples; ++i)
-            follow (detector[i]);
+            env = envelopeAfter (env, detector[i]);
         return;
     }
 
+    // The state lives in locals through the loop, so that it stays in registers.
+    auto envelope = env, reduction = reductionDb, gainReduction = gainReductionDb, gain = duckGain;
+    const double amount = duckAmount;
     for (int i = 0; i < numSamples; ++i)
-        duckSample (detector[i], left[i], right[i]);
+    {
+        envelope = envelopeAfter (envelope, detector[i]);
+
+        double target = 0.0;
+        if (amount != 0.0)
+        {
+            const auto f = duckPosition (envelope);
+            target = (3.0 - 2.0 * f) * f * f * amount * 24.0;
+        }
+
+        if (target > reduction)
+            reduction += (target - reduction) * reductionAttack;
+        else
+            reduction = std::max (reduction - reductionFall, target);
+
+        if (reduction == 0.0)
+            continue;
+        if (reduction != gainReduction)
+        {
+            gainReduction = reduction;
+            gain = std::exp (-reduction * decibelsToNepers);
+        }
+        if (gain != 1.0)
+        {
+            left[i] = static_cast<float> (left[i] * gain);
+            right[i] = static_cast<float> (right[i] * gain);
+        }
+    }
+    env = envelope;
+    reductionDb = reduction;
+    gainReductionDb = gainReduction;
+    duckGain = gain;
 }
 
-void SignalChain::follow (double detector) noexcept
+double SignalChain::envelopeAfter (double envelope, double detector) const noexcept
 {
     const auto a = std::abs (detector);
-    env = a > env ? a : env + (a - env) * envRelease;
-}
-
-void SignalChain::duckSample (double detector, float& left, float& right) noexcept
-{
-    follow (detector);
-
-    double target = 0.0;
-    if (duckAmount != 0.0f)
-    {
-        const auto f = duckPosition (env);
-        target = (3.0 - 2.0 * f) * f * f * duckAmount * 24.0;
-    }
-
-    if (target > reductionDb)
-        reductionDb += (target - reductionDb) * reductionAttack;
-    else
-        reductionDb = std::max (reductionDb - reductionFall, target);
-
-    if (reductionDb != 0.0)
-    {
-        if (reductionDb != gainReductionDb)
-        {
-            gainReductionDb = reductionDb;
-            duckGain = std::exp (-reductionDb * decibelsToNepers);
-        }
-        if (duckGain != 1.0)
-        {
-            left = static_cast<float> (left * duckGain);
-            right = static_cast<float> (right * duckGain);
-        }
-    }
+    return a > envelope ? a : envelope + (a - envelope) * envRelease;
 }
 
 void SignalChain::widen (float* left, float* right, int numSamples) noexcept

@@ -36,8 +36,7 @@ public:
 
 private:
     void duck (const float* detector, float* left, float* right, int numSamples) noexcept;
-    void follow (double detector) noexcept;
-    void duckSample (double detector, float& left, float& right) noexcept;
+    double envelopeAfter (double envelope, double detector) const noexcept;
     void widen (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 48000.0;
