@@ -25,44 +25,43 @@ namespace
     }
 } // namespace
 
-void DriftModulator::restart (uint64_t seed, int32_t ticksBeforeFirst) noexcept
-{
-    randomState = seed;
-    raw = slope = smoothed = 0.0;
-    countdown = ticksBeforeFirst;
-}
-
-void DriftModulator::advance() noexcept
-{
-    if (--countdown < 1)
-        startSegment();
-    raw += slope;
-    smoothed += (raw - smoothed) * smoothing;
-}
-
-void DriftModulator::startSegment() noexcept
-{
-    const uint64_t targetDraw = nextRandom();
-    const uint64_t durationDraw = nextRandom();
-    const double span = longestSegmentSeconds - shortestSegmentSeconds;
-    const auto duration = static_cast<int32_t> ((unitInterval (durationDraw) * span + shortestSegmentSeconds) * programRate);
-    const double delta = unitInterval (targetDraw) * widestDrift - raw;
-    const auto slowest = static_cast<int32_t> (std::abs (delta) / fastestDrift * programRate);
-    countdown = std::max (duration, slowest);
-    slope = delta / countdown;
-}
-
-uint64_t DriftModulator::nextRandom() noexcept
-{
-    randomState ^= randomState << 13;
-    randomState ^= randomState >> 7;
-    randomState ^= randomState << 17;
-    return randomState;
-}
-
 void DriftModulators::restart() noexcept
 {
+    randomStates = seeds;
+    raw = slope = smoothed = {};
+    countdowns = ticksBeforeFirstSegment;
+}
+
+void DriftModulators::advance() noexcept
+{
     for (std::size_t i = 0; i < count; ++i)
-        modulators[i].restart (seeds[i], ticksBeforeFirstSegment[i]);
+        if (--countdowns[i] < 1)
+            startSegment (i);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        raw[i] += slope[i];
+        smoothed[i] += (raw[i] - smoothed[i]) * smoothing;
+    }
+}
+
+void DriftModulators::startSegment (std::size_t index) noexcept
+{
+    const uint64_t targetDraw = nextRandom (index);
+    const uint64_t durationDraw = nextRandom (index);
+    const double span = longestSegmentSeconds - shortestSegmentSeconds;
+    const auto duration = static_cast<int32_t> ((unitInterval (durationDraw) * span + shortestSegmentSeconds) * programRate);
+    const double delta = unitInterval (targetDraw) * widestDrift - raw[index];
+    const auto slowest = static_cast<int32_t> (std::abs (delta) / fastestDrift * programRate);
+    countdowns[index] = std::max (duration, slowest);
+    slope[index] = delta / countdowns[index];
+}
+
+uint64_t DriftModulators::nextRandom (std::size_t index) noexcept
+{
+    auto& state = randomStates[index];
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
 }
 } // namespace halyard
