@@ -6,11 +6,6 @@
 
 namespace halyard
 {
-namespace
-{
-    constexpr double damping = 1.41421356237;
-}
-
 void CutFilter::init (double rate) noexcept
 {
     sampleRate = rate;
@@ -55,22 +50,9 @@ void CutFilter::set (double newFrequency, bool on) noexcept
 void CutFilter::computeCoefficients() noexcept
 {
     const auto g = std::tan (std::numbers::pi * frequency / sampleRate);
-    core.a1 = 1.0 / (1.0 + g * (g + damping));
+    core.a1 = 1.0 / (1.0 + g * (g + Core::damping));
     core.a2 = g * core.a1;
     core.a3 = g * core.a2;
-}
-
-// One sample of both channels; `wet` fades from the input (0) to the filtered signal (1).
-template <bool highPass>
-inline DoublePair CutFilter::Core::filter (DoublePair x, double wet) noexcept
-{
-    const auto r = x - s2;
-    const auto p = a1 * s1 + a2 * r;
-    const auto q = s2 + a2 * s1 + a3 * r;
-    s1 = 2.0 * p - s1;
-    s2 = 2.0 * q - s2;
-    const auto filtered = highPass ? x - damping * p - q : q;
-    return x + (filtered - x) * wet;
 }
 
 template <bool highPass>
@@ -141,19 +123,5 @@ void CutFilter::processSettled (float* left, float* right, int numSamples) noexc
         right[i] = static_cast<float> (y[1]);
     }
     core = settled;
-}
-
-void CutFilter::processSettledInSeries (CutFilter& lowCut, CutFilter& highCut, float* left, float* right, int numSamples) noexcept
-{
-    auto low = lowCut.core, high = highCut.core;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto lowCutOut = roundedToFloat (low.filter<true> (DoublePair { left[i], right[i] }, 1.0));
-        const auto y = high.filter<false> (lowCutOut, 1.0);
-        left[i] = static_cast<float> (y[0]);
-        right[i] = static_cast<float> (y[1]);
-    }
-    lowCut.core = low;
-    highCut.core = high;
 }
 } // namespace halyard

@@ -20,14 +20,35 @@ public:
     // Filters both channels in place; stops where the filter has faded out after switching off.
     void process (float* left, float* right, int numSamples) noexcept;
 
-    // Both cuts at once, the low cut (a high-pass) first, as their two process calls would run them;
-    // for two settled filters only.
-    static void processSettledInSeries (CutFilter& lowCut, CutFilter& highCut, float* left, float* right, int numSamples) noexcept;
-
     bool isRunning() const noexcept { return enabled || fade != 0.0; }
     // Switched on, faded in and at its target frequency: nothing changes from sample to sample.
     bool isSettled() const noexcept { return enabled && fade == 1.0 && frequency == targetFrequency && ! isGliding(); }
     double currentFrequency() const noexcept { return frequency; }
+
+    // The integrators of both channels and the coefficients: all that a settled filter changes or
+    // reads, for a caller that runs it inside a loop of its own, the core copied into a local.
+    struct Core
+    {
+        static constexpr double damping = 1.41421356237;
+
+        DoublePair s1 {}, s2 {};
+        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+
+        // One sample of both channels; `wet` fades from the input (0) to the filtered signal (1).
+        template <bool highPass>
+        DoublePair filter (DoublePair x, double wet) noexcept
+        {
+            const auto r = x - s2;
+            const auto p = a1 * s1 + a2 * r;
+            const auto q = s2 + a2 * s1 + a3 * r;
+            s1 = 2.0 * p - s1;
+            s2 = 2.0 * q - s2;
+            const auto filtered = highPass ? x - damping * p - q : q;
+            return x + (filtered - x) * wet;
+        }
+    };
+
+    Core& settledCore() noexcept { return core; }
 
 private:
     bool isGliding() const noexcept { return std::abs (targetLogFrequency - logFrequency) > 1e-6; }
@@ -35,16 +56,6 @@ private:
     void processChanging (float& left, float& right) noexcept;
     template <bool highPass>
     void processSettled (float* left, float* right, int numSamples) noexcept;
-    // The integrators of both channels and the coefficients, copied into locals for a settled block.
-    struct Core
-    {
-        DoublePair s1 {}, s2 {};
-        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
-
-        template <bool highPass>
-        DoublePair filter (DoublePair x, double wet) noexcept;
-    };
-
     template <bool highPass>
     void filter (float& left, float& right, double wet) noexcept;
     void computeCoefficients() noexcept;

@@ -233,6 +233,8 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
     {
         const auto left = finiteOrZero (inLeft[i]);
         const auto right = finiteOrZero (inRight[i]);
+        stretch.dryLeft[(size_t) i] = left;
+        stretch.dryRight[(size_t) i] = right;
         stretch.machineInput[(size_t) i] = numInputs == 2 ? (left + right) * 0.5f : left;
         stretch.detector[(size_t) i] = std::max (std::abs (left), std::abs (right));
     }
@@ -270,33 +272,33 @@ void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
     }
 }
 
-// The input is read before the output is written, sample by sample: the two may share a buffer.
 void HalyardProcessor::mixStereo (const BlockChannels& block, float& peak) noexcept
 {
-    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
-
-    for (int i = 0; i < numSamples; ++i)
+    auto blockPeak = peak;
+    for (size_t i = 0; i < (size_t) block.numSamples; ++i)
     {
-        const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
-        const auto wetGain = stretch.wetGain[(size_t) i];
-        const auto dryGain = stretch.dryGain[(size_t) i];
-        outLeft[i] = dry.left * dryGain + stretch.wetLeft[(size_t) i] * wetGain;
-        outRight[i] = dry.right * dryGain + stretch.wetRight[(size_t) i] * wetGain;
-        peak = std::max ({ peak, std::abs (outLeft[i]), std::abs (outRight[i]) });
+        const auto dry = delayedDry (stretch.dryLeft[i], stretch.dryRight[i]);
+        const auto left = dry.left * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
+        const auto right = dry.right * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
+        block.outLeft[i] = left;
+        block.outRight[i] = right;
+        blockPeak = std::max ({ blockPeak, std::abs (left), std::abs (right) });
     }
+    peak = blockPeak;
 }
 
 void HalyardProcessor::mixMono (const BlockChannels& block, float& peak) noexcept
 {
-    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
-
-    for (int i = 0; i < numSamples; ++i)
+    auto blockPeak = peak;
+    for (size_t i = 0; i < (size_t) block.numSamples; ++i)
     {
-        const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
-        const auto wet = stretch.wetLeft[(size_t) i] + stretch.wetRight[(size_t) i];
-        outLeft[i] = wet * stretch.monoFold[(size_t) i] * stretch.wetGain[(size_t) i] + dry.left * stretch.dryGain[(size_t) i];
-        peak = std::max (peak, std::abs (outLeft[i]));
+        const auto dry = delayedDry (stretch.dryLeft[i], stretch.dryRight[i]);
+        const auto wet = stretch.wetLeft[i] + stretch.wetRight[i];
+        const auto out = wet * stretch.monoFold[i] * stretch.wetGain[i] + dry.left * stretch.dryGain[i];
+        block.outLeft[i] = out;
+        blockPeak = std::max (blockPeak, std::abs (out));
     }
+    peak = blockPeak;
 }
 
 void HalyardProcessor::passSamplesThrough (const BlockChannels& block, float& peak) noexcept

@@ -124,7 +124,7 @@ private:
     static constexpr int stretchLength = 256;
     struct Stretch
     {
-        std::array<float, stretchLength> machineInput, detector, wetLeft, wetRight, wetGain, dryGain, monoFold;
+        std::array<float, stretchLength> dryLeft, dryRight, machineInput, detector, wetLeft, wetRight, wetGain, dryGain, monoFold;
     };
 
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;

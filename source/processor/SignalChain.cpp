@@ -49,18 +49,33 @@ void SignalChain::reset() noexcept
 
 void SignalChain::processWet (const float* detector, float* left, float* right, int numSamples, bool stereoOut) noexcept
 {
+    const auto lowCutOn = lowCutFilter.isRunning(), highCutOn = highCutFilter.isRunning();
+    const auto widthOn = stereoOut && (widthCurrent != 1.0 || widthRemaining != 0);
+    if (! isDucking() && ! lowCutOn && ! highCutOn && ! widthOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            env = envelopeAfter (env, detector[i]);
+        return;
+    }
+
+    if (widthRemaining == 0 && (! lowCutOn || lowCutFilter.isSettled()) && (! highCutOn || highCutFilter.isSettled()))
+    {
+        if (lowCutOn && highCutOn)
+            processSettled<true, true> (detector, left, right, numSamples, widthOn);
+        else if (lowCutOn)
+            processSettled<true, false> (detector, left, right, numSamples, widthOn);
+        else if (highCutOn)
+            processSettled<false, true> (detector, left, right, numSamples, widthOn);
+        else
+            processSettled<false, false> (detector, left, right, numSamples, widthOn);
+        return;
+    }
+
     duck (detector, left, right, numSamples);
-    if (lowCutFilter.isSettled() && highCutFilter.isSettled())
-    {
-        CutFilter::processSettledInSeries (lowCutFilter, highCutFilter, left, right, numSamples);
-    }
-    else
-    {
-        if (lowCutFilter.isRunning())
-            lowCutFilter.process (left, right, numSamples);
-        if (highCutFilter.isRunning())
-            highCutFilter.process (left, right, numSamples);
-    }
+    if (lowCutOn)
+        lowCutFilter.process (left, right, numSamples);
+    if (highCutOn)
+        highCutFilter.process (left, right, numSamples);
     if (stereoOut)
         widen (left, right, numSamples);
 }
@@ -89,60 +104,112 @@ namespace
         left = static_cast<float> (mid + side);
         right = static_cast<float> (mid - side);
     }
+
+    // The same for a pair: its swapped copy gives mid and side in both lanes, the side negated on the
+    // right, which the rounding treats exactly alike.
+    DoublePair widened (DoublePair x, double width) noexcept
+    {
+        const DoublePair swapped { x[1], x[0] };
+        return roundedToFloat ((x + swapped) * 0.5 + (x - swapped) * 0.5 * width);
+    }
 } // namespace
+
+inline double SignalChain::envelopeAfter (double envelope, double detector) const noexcept
+{
+    const auto a = std::abs (detector);
+    return a > envelope ? a : envelope + (a - envelope) * envRelease;
+}
+
+// The wet gain after one more sample of detector level.
+inline double SignalChain::DuckState::gainAfter (double detector, const SignalChain& chain) noexcept
+{
+    envelope = chain.envelopeAfter (envelope, detector);
+
+    double target = 0.0;
+    if (chain.duckAmount != 0.0f)
+    {
+        const auto f = duckPosition (envelope);
+        target = (3.0 - 2.0 * f) * f * f * chain.duckAmount * 24.0;
+    }
+
+    if (target > reduction)
+        reduction += (target - reduction) * chain.reductionAttack;
+    else
+        reduction = std::max (reduction - chain.reductionFall, target);
+
+    if (reduction == 0.0)
+        return 1.0;
+    if (reduction != gainReduction)
+    {
+        gainReduction = reduction;
+        gain = std::exp (-reduction * decibelsToNepers);
+    }
+    return gain;
+}
 
 void SignalChain::duck (const float* detector, float* left, float* right, int numSamples) noexcept
 {
     // With the duck off and nothing left to release, only the envelope moves.
-    if (duckAmount == 0.0f && reductionDb == 0.0)
+    if (! isDucking())
     {
         for (int i = 0; i < numSamples; ++i)
             env = envelopeAfter (env, detector[i]);
         return;
     }
 
-    // The state lives in locals through the loop, so that it stays in registers.
-    auto envelope = env, reduction = reductionDb, gainReduction = gainReductionDb, gain = duckGain;
-    const double amount = duckAmount;
+    auto state = duckState();
     for (int i = 0; i < numSamples; ++i)
     {
-        envelope = envelopeAfter (envelope, detector[i]);
-
-        double target = 0.0;
-        if (amount != 0.0)
-        {
-            const auto f = duckPosition (envelope);
-            target = (3.0 - 2.0 * f) * f * f * amount * 24.0;
-        }
-
-        if (target > reduction)
-            reduction += (target - reduction) * reductionAttack;
-        else
-            reduction = std::max (reduction - reductionFall, target);
-
-        if (reduction == 0.0)
-            continue;
-        if (reduction != gainReduction)
-        {
-            gainReduction = reduction;
-            gain = std::exp (-reduction * decibelsToNepers);
-        }
-        if (gain != 1.0)
+        if (const auto gain = state.gainAfter (detector[i], *this); gain != 1.0)
         {
             left[i] = static_cast<float> (left[i] * gain);
             right[i] = static_cast<float> (right[i] * gain);
         }
     }
-    env = envelope;
-    reductionDb = reduction;
-    gainReductionDb = gainReduction;
-    duckGain = gain;
+    keep (state);
 }
 
-double SignalChain::envelopeAfter (double envelope, double detector) const noexcept
+// Everything the stages change from sample to sample lives in locals through the loop, so that it
+// stays in registers; the stages run in the same order and arithmetic as one by one.
+template <bool lowCutOn, bool highCutOn>
+void SignalChain::processSettled (const float* detector, float* left, float* right, int numSamples, bool widthOn) noexcept
 {
-    const auto a = std::abs (detector);
-    return a > envelope ? a : envelope + (a - envelope) * envRelease;
+    const auto ducking = isDucking();
+    auto state = duckState();
+    auto lowCut = lowCutFilter.settledCore();
+    auto highCut = highCutFilter.settledCore();
+    const auto width = widthCurrent;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        DoublePair x { left[i], right[i] };
+        if (! ducking)
+            state.envelope = envelopeAfter (state.envelope, detector[i]);
+        else if (const auto gain = state.gainAfter (detector[i], *this); gain != 1.0)
+            x = roundedToFloat (x * gain);
+        if constexpr (lowCutOn)
+            x = roundedToFloat (lowCut.template filter<true> (x, 1.0));
+        if constexpr (highCutOn)
+            x = roundedToFloat (highCut.template filter<false> (x, 1.0));
+        if (widthOn)
+            x = widened (x, width);
+        left[i] = static_cast<float> (x[0]);
+        right[i] = static_cast<float> (x[1]);
+    }
+
+    keep (state);
+    lowCutFilter.settledCore() = lowCut;
+    highCutFilter.settledCore() = highCut;
+}
+
+SignalChain::DuckState SignalChain::duckState() const noexcept { return { env, reductionDb, gainReductionDb, duckGain }; }
+
+void SignalChain::keep (const DuckState& state) noexcept
+{
+    env = state.envelope;
+    reductionDb = state.reduction;
+    gainReductionDb = state.gainReduction;
+    duckGain = state.gain;
 }
 
 void SignalChain::widen (float* left, float* right, int numSamples) noexcept

@@ -35,8 +35,20 @@ public:
     const CutFilter& highCut() const noexcept { return highCutFilter; }
 
 private:
+    // The duck's sample-to-sample state, held in locals through a block.
+    struct DuckState
+    {
+        double envelope, reduction, gainReduction, gain;
+        double gainAfter (double detector, const SignalChain& chain) noexcept;
+    };
+
+    bool isDucking() const noexcept { return duckAmount != 0.0f || reductionDb != 0.0; }
+    DuckState duckState() const noexcept;
+    void keep (const DuckState& state) noexcept;
     void duck (const float* detector, float* left, float* right, int numSamples) noexcept;
     double envelopeAfter (double envelope, double detector) const noexcept;
+    template <bool lowCutOn, bool highCutOn>
+    void processSettled (const float* detector, float* left, float* right, int numSamples, bool widthOn) noexcept;
     void widen (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 48000.0;
