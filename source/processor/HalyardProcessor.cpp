@@ -241,7 +241,7 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
 
     chain.preDelay (stretch.machineInput.data(), numSamples);
     runMachines (numSamples, stereoOut);
-    chain.processWet (stretch.detector.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
+    chain.processWet (stretch.envelope.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
 
     if (stereoOut)
         mixStereo (block, peak);
@@ -249,11 +249,13 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
         mixMono (block, peak);
 }
 
-// The mix gains and the mono fold-down are taken after each sample, as the machine moves them.
+// The mix gains and the mono fold-down are taken after each sample, as the machine moves them. The
+// duck's envelope follows here, where its sample-to-sample dependency hides behind the machine's work.
 void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
 {
     for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
+        stretch.envelope[i] = chain.followDetector (stretch.detector[i]);
         machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
         stretch.wetGain[i] = machine1.wetGain();
         stretch.dryGain[i] = machine1.dryGain();

@@ -125,6 +125,7 @@ private:
     struct Stretch
     {
         std::array<float, stretchLength> dryLeft, dryRight, machineInput, detector, wetLeft, wetRight, wetGain, dryGain, monoFold;
+        std::array<double, stretchLength> envelope;
     };
 
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;

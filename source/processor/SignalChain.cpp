@@ -47,31 +47,27 @@ void SignalChain::reset() noexcept
     widthRemaining = 0;
 }
 
-void SignalChain::processWet (const float* detector, float* left, float* right, int numSamples, bool stereoOut) noexcept
+void SignalChain::processWet (const double* envelope, float* left, float* right, int numSamples, bool stereoOut) noexcept
 {
     const auto lowCutOn = lowCutFilter.isRunning(), highCutOn = highCutFilter.isRunning();
     const auto widthOn = stereoOut && (widthCurrent != 1.0 || widthRemaining != 0);
     if (! isDucking() && ! lowCutOn && ! highCutOn && ! widthOn)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            env = envelopeAfter (env, detector[i]);
         return;
-    }
 
     if (widthRemaining == 0 && (! lowCutOn || lowCutFilter.isSettled()) && (! highCutOn || highCutFilter.isSettled()))
     {
         if (lowCutOn && highCutOn)
-            processSettled<true, true> (detector, left, right, numSamples, widthOn);
+            processSettled<true, true> (envelope, left, right, numSamples, widthOn);
         else if (lowCutOn)
-            processSettled<true, false> (detector, left, right, numSamples, widthOn);
+            processSettled<true, false> (envelope, left, right, numSamples, widthOn);
         else if (highCutOn)
-            processSettled<false, true> (detector, left, right, numSamples, widthOn);
+            processSettled<false, true> (envelope, left, right, numSamples, widthOn);
         else
-            processSettled<false, false> (detector, left, right, numSamples, widthOn);
+            processSettled<false, false> (envelope, left, right, numSamples, widthOn);
         return;
     }
 
-    duck (detector, left, right, numSamples);
+    duck (envelope, left, right, numSamples);
     if (lowCutOn)
         lowCutFilter.process (left, right, numSamples);
     if (highCutOn)
@@ -114,17 +110,9 @@ namespace
     }
 } // namespace
 
-inline double SignalChain::envelopeAfter (double envelope, double detector) const noexcept
+// The wet gain for the envelope of one more sample.
+inline double SignalChain::DuckState::gainAfter (double envelope, const SignalChain& chain) noexcept
 {
-    const auto a = std::abs (detector);
-    return a > envelope ? a : envelope + (a - envelope) * envRelease;
-}
-
-// The wet gain after one more sample of detector level.
-inline double SignalChain::DuckState::gainAfter (double detector, const SignalChain& chain) noexcept
-{
-    envelope = chain.envelopeAfter (envelope, detector);
-
     double target = 0.0;
     if (chain.duckAmount != 0.0f)
     {
@@ -147,20 +135,15 @@ inline double SignalChain::DuckState::gainAfter (double detector, const SignalCh
     return gain;
 }
 
-void SignalChain::duck (const float* detector, float* left, float* right, int numSamples) noexcept
+void SignalChain::duck (const double* envelope, float* left, float* right, int numSamples) noexcept
 {
-    // With the duck off and nothing left to release, only the envelope moves.
     if (! isDucking())
-    {
-        for (int i = 0; i < numSamples; ++i)
-            env = envelopeAfter (env, detector[i]);
         return;
-    }
 
     auto state = duckState();
     for (int i = 0; i < numSamples; ++i)
     {
-        if (const auto gain = state.gainAfter (detector[i], *this); gain != 1.0)
+        if (const auto gain = state.gainAfter (envelope[i], *this); gain != 1.0)
         {
             left[i] = static_cast<float> (left[i] * gain);
             right[i] = static_cast<float> (right[i] * gain);
@@ -172,7 +155,7 @@ void SignalChain::duck (const float* detector, float* left, float* right, int nu
 // Everything the stages change from sample to sample lives in locals through the loop, so that it
 // stays in registers; the stages run in the same order and arithmetic as one by one.
 template <bool lowCutOn, bool highCutOn>
-void SignalChain::processSettled (const float* detector, float* left, float* right, int numSamples, bool widthOn) noexcept
+void SignalChain::processSettled (const double* envelope, float* left, float* right, int numSamples, bool widthOn) noexcept
 {
     const auto ducking = isDucking();
     auto state = duckState();
@@ -183,10 +166,11 @@ void SignalChain::processSettled (const float* detector, float* left, float* rig
     for (int i = 0; i < numSamples; ++i)
     {
         DoublePair x { left[i], right[i] };
-        if (! ducking)
-            state.envelope = envelopeAfter (state.envelope, detector[i]);
-        else if (const auto gain = state.gainAfter (detector[i], *this); gain != 1.0)
-            x = roundedToFloat (x * gain);
+        if (ducking)
+        {
+            if (const auto gain = state.gainAfter (envelope[i], *this); gain != 1.0)
+                x = roundedToFloat (x * gain);
+        }
         if constexpr (lowCutOn)
             x = roundedToFloat (lowCut.template filter<true> (x, 1.0));
         if constexpr (highCutOn)
@@ -202,11 +186,10 @@ void SignalChain::processSettled (const float* detector, float* left, float* rig
     highCutFilter.settledCore() = highCut;
 }
 
-SignalChain::DuckState SignalChain::duckState() const noexcept { return { env, reductionDb, gainReductionDb, duckGain }; }
+SignalChain::DuckState SignalChain::duckState() const noexcept { return { reductionDb, gainReductionDb, duckGain }; }
 
 void SignalChain::keep (const DuckState& state) noexcept
 {
-    env = state.envelope;
     reductionDb = state.reduction;
     gainReductionDb = state.gainReduction;
     duckGain = state.gain;

@@ -3,6 +3,8 @@
 #include "processor/CutFilter.h"
 #include "processor/PreDelay.h"
 
+#include <cmath>
+
 namespace halyard
 {
 // What the chain around the machines needs of the parameters, rebuilt every block.
@@ -24,10 +26,20 @@ public:
     void setSettings (const ChainSettings& settings) noexcept;
     void reset() noexcept;
 
-    // In place, over a block: the Pre+ delay of the machines' input, and the wet pair's stages with
-    // the duck following the detector levels.
+    // In place, over a block: the Pre+ delay of the machines' input.
     void preDelay (float* samples, int numSamples) noexcept { preDelayLine.process (samples, numSamples); }
-    void processWet (const float* detector, float* left, float* right, int numSamples, bool stereoOut) noexcept;
+
+    // The duck's envelope after one more sample of input level. It runs whether the duck is on or
+    // not, sample by sample beside the machines, and processWet takes what it returned.
+    double followDetector (float detector) noexcept
+    {
+        const auto a = std::abs (static_cast<double> (detector));
+        env = a > env ? a : env + (a - env) * envRelease;
+        return env;
+    }
+
+    // In place, over a block: the wet pair's stages, the duck following the envelope of each sample.
+    void processWet (const double* envelope, float* left, float* right, int numSamples, bool stereoOut) noexcept;
 
     const PreDelay& preDelayStage() const noexcept { return preDelayLine; }
     double duckReductionDb() const noexcept { return reductionDb; }
@@ -38,17 +50,16 @@ private:
     // The duck's sample-to-sample state, held in locals through a block.
     struct DuckState
     {
-        double envelope, reduction, gainReduction, gain;
-        double gainAfter (double detector, const SignalChain& chain) noexcept;
+        double reduction, gainReduction, gain;
+        double gainAfter (double envelope, const SignalChain& chain) noexcept;
     };
 
     bool isDucking() const noexcept { return duckAmount != 0.0f || reductionDb != 0.0; }
     DuckState duckState() const noexcept;
     void keep (const DuckState& state) noexcept;
-    void duck (const float* detector, float* left, float* right, int numSamples) noexcept;
-    double envelopeAfter (double envelope, double detector) const noexcept;
+    void duck (const double* envelope, float* left, float* right, int numSamples) noexcept;
     template <bool lowCutOn, bool highCutOn>
-    void processSettled (const float* detector, float* left, float* right, int numSamples, bool widthOn) noexcept;
+    void processSettled (const double* envelope, float* left, float* right, int numSamples, bool widthOn) noexcept;
     void widen (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 48000.0;

@@ -12,7 +12,7 @@ namespace
 {
 ChainSettings neutral() { return {}; }
 
-constexpr float silentDetector = 0.0f;
+constexpr double quietEnvelope = 0.0;
 
 TEST (PreDelayTest, SwitchingFromTheLongestTimeToZeroCrossfadesOverThirtyMilliseconds)
 {
@@ -65,7 +65,8 @@ protected:
     double reductionAfter (float detectorLevel)
     {
         float left = 1.0f, right = 1.0f;
-        chain.processWet (&detectorLevel, &left, &right, 1, true);
+        const auto envelope = chain.followDetector (detectorLevel);
+        chain.processWet (&envelope, &left, &right, 1, true);
         return -decibels (left);
     }
 
@@ -117,10 +118,11 @@ double levelOfSineThroughCuts (double rate, float lowCut, float highCut, double 
     chain.prepare (rate, settings);
 
     const auto length = static_cast<size_t> (rate * 0.5);
-    std::vector<float> out (length), right (length), detector (length, 0.0f);
+    std::vector<float> out (length), right (length);
+    const std::vector<double> envelope (length, 0.0);
     for (size_t n = 0; n < length; ++n)
         out[n] = right[n] = sine (frequency, rate, n);
-    chain.processWet (detector.data(), out.data(), right.data(), static_cast<int> (length), true);
+    chain.processWet (envelope.data(), out.data(), right.data(), static_cast<int> (length), true);
     return decibels (rms (out, length / 2, length) * std::numbers::sqrt2);
 }
 
@@ -161,7 +163,7 @@ TEST (CutFilterTest, BothCutsAtTheirEndsLeaveTheWetSignalUntouched)
     for (auto x : input)
     {
         auto left = x, right = -x;
-        chain.processWet (&silentDetector, &left, &right, 1, true);
+        chain.processWet (&quietEnvelope, &left, &right, 1, true);
         ASSERT_EQ (left, x);
         ASSERT_EQ (right, -x);
     }
@@ -194,7 +196,7 @@ TEST (CutFilterTest, SwitchingOnFadesInOverTwentyMilliseconds)
     for (int i = 0; i < 2000; ++i)
     {
         float left = 1.0f, right = 1.0f;
-        chain.processWet (&silentDetector, &left, &right, 1, true);
+        chain.processWet (&quietEnvelope, &left, &right, 1, true);
         out.push_back (left);
     }
     EXPECT_GT (out[10], 0.9f);
@@ -227,13 +229,13 @@ TEST_P (WidthTest, ReshapesAKnownPairAfterItsRamp)
     {
         left = 1.0f;
         right = 0.0f;
-        chain.processWet (&silentDetector, &left, &right, 1, true);
+        chain.processWet (&quietEnvelope, &left, &right, 1, true);
     }
     EXPECT_FLOAT_EQ (left, c.left);
     EXPECT_FLOAT_EQ (right, c.right);
 
     float monoLeft = 1.0f, monoRight = 0.0f;
-    chain.processWet (&silentDetector, &monoLeft, &monoRight, 1, false);
+    chain.processWet (&quietEnvelope, &monoLeft, &monoRight, 1, false);
     EXPECT_EQ (monoLeft, 1.0f);
     EXPECT_EQ (monoRight, 0.0f);
 }
