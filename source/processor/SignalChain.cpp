@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace halyard
 {
@@ -41,6 +42,7 @@ void SignalChain::reset() noexcept
 {
     preDelayLine.reset();
     env = reductionDb = 0.0;
+    restingTarget = std::numeric_limits<double>::quiet_NaN();
     lowCutFilter.reset();
     highCutFilter.reset();
     widthCurrent = widthTarget;
@@ -120,10 +122,15 @@ inline double SignalChain::DuckState::gainAfter (double envelope, const SignalCh
         target = (3.0 - 2.0 * f) * f * f * chain.duckAmount * 24.0;
     }
 
-    if (target > reduction)
-        reduction += (target - reduction) * chain.reductionAttack;
-    else
-        reduction = std::max (reduction - chain.reductionFall, target);
+    if (target != restingTarget)
+    {
+        const auto previous = reduction;
+        if (target > reduction)
+            reduction += (target - reduction) * chain.reductionAttack;
+        else
+            reduction = std::max (reduction - chain.reductionFall, target);
+        restingTarget = reduction == previous ? target : std::numeric_limits<double>::quiet_NaN();
+    }
 
     if (reduction == 0.0)
         return 1.0;
@@ -153,18 +160,22 @@ void SignalChain::duck (const double* envelope, float* left, float* right, int n
 }
 
 // Everything the stages change from sample to sample lives in locals through the loop, so that it
-// stays in registers; the stages run in the same order and arithmetic as one by one.
+// stays in registers; the stages run in the same order and arithmetic as one by one. The high cut and
+// width run one sample behind the duck and low cut, so that within each pass of the loop the two
+// filters' dependency chains are independent of each other and run side by side.
 template <bool lowCutOn, bool highCutOn>
 void SignalChain::processSettled (const double* envelope, float* left, float* right, int numSamples, bool widthOn) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
     const auto ducking = isDucking();
     auto state = duckState();
     auto lowCut = lowCutFilter.settledCore();
     auto highCut = highCutFilter.settledCore();
     const auto width = widthCurrent;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
+    const auto front = [&] (int i) {
         DoublePair x { left[i], right[i] };
         if (ducking)
         {
@@ -173,26 +184,39 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
         }
         if constexpr (lowCutOn)
             x = roundedToFloat (lowCut.template filter<true> (x, 1.0));
+        return x;
+    };
+    const auto back = [&] (int i, DoublePair x) {
         if constexpr (highCutOn)
             x = roundedToFloat (highCut.template filter<false> (x, 1.0));
         if (widthOn)
             x = widened (x, width);
         left[i] = static_cast<float> (x[0]);
         right[i] = static_cast<float> (x[1]);
+    };
+
+    auto pending = front (0);
+    for (int i = 1; i < numSamples; ++i)
+    {
+        const auto next = front (i);
+        back (i - 1, pending);
+        pending = next;
     }
+    back (numSamples - 1, pending);
 
     keep (state);
     lowCutFilter.settledCore() = lowCut;
     highCutFilter.settledCore() = highCut;
 }
 
-SignalChain::DuckState SignalChain::duckState() const noexcept { return { reductionDb, gainReductionDb, duckGain }; }
+SignalChain::DuckState SignalChain::duckState() const noexcept { return { reductionDb, gainReductionDb, duckGain, restingTarget }; }
 
 void SignalChain::keep (const DuckState& state) noexcept
 {
     reductionDb = state.reduction;
     gainReductionDb = state.gainReduction;
     duckGain = state.gain;
+    restingTarget = state.restingTarget;
 }
 
 void SignalChain::widen (float* left, float* right, int numSamples) noexcept

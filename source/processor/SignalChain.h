@@ -4,6 +4,7 @@
 #include "processor/PreDelay.h"
 
 #include <cmath>
+#include <limits>
 
 namespace halyard
 {
@@ -51,6 +52,8 @@ private:
     struct DuckState
     {
         double reduction, gainReduction, gain;
+        // A target at which the reduction has stopped moving: while it holds, nothing changes.
+        double restingTarget;
         double gainAfter (double envelope, const SignalChain& chain) noexcept;
     };
 
@@ -72,6 +75,7 @@ private:
     double reductionFall = 0.0;
     float duckAmount = 0.0f;
     double gainReductionDb = 0.0, duckGain = 1.0; // the gain of the last reduction, kept while it holds
+    double restingTarget = std::numeric_limits<double>::quiet_NaN();
 
     CutFilter lowCutFilter { true };
     CutFilter highCutFilter { false };
