@@ -19,14 +19,6 @@ void ChangeScheduler::jumpToTargets() noexcept
         slot->jumpToTarget();
 }
 
-void ChangeScheduler::advance() noexcept
-{
-    left.advance();
-    right.advance();
-    predelay.advance();
-    echo.advance();
-}
-
 void ChangeScheduler::decideAtFirstPhase() noexcept
 {
     if (left.wantsChange() && ! left.isCrossfading() && ! predelay.isCrossfading())
@@ -65,11 +57,5 @@ void ChangeScheduler::decideAtSecondPhase() noexcept
         right.startCrossfade();
         ticksSinceRightChange = 0;
     }
-}
-
-void ChangeScheduler::countTick() noexcept
-{
-    if (ticksSinceRightChange < maxTicksSinceRightChange)
-        ++ticksSinceRightChange;
 }
 } // namespace halyard

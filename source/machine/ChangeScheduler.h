@@ -36,10 +36,22 @@ public:
     bool isPredelayPending() const noexcept { return pending; }
 
 private:
-    void advance() noexcept;
+    void advance() noexcept
+    {
+        left.advance();
+        right.advance();
+        predelay.advance();
+        echo.advance();
+    }
+
     void decideAtFirstPhase() noexcept;
     void decideAtSecondPhase() noexcept;
-    void countTick() noexcept;
+
+    void countTick() noexcept
+    {
+        if (ticksSinceRightChange < maxTicksSinceRightChange)
+            ++ticksSinceRightChange;
+    }
 
     bool pending = false;
     int32_t countdown = 0;

@@ -179,6 +179,28 @@ StereoSample Machine::runCore (float x) noexcept
     return { static_cast<float> (out[0]), static_cast<float> (out[1]) };
 }
 
+inline void Machine::slewOutputsBlend() noexcept
+{
+    const float target = settings.outputs != 0 ? 1.0f : 0.0f;
+    const float difference = target - outputsBlend;
+    if (difference > blendStep)
+        outputsBlend += blendStep;
+    else if (difference < -blendStep)
+        outputsBlend -= blendStep;
+    else
+        outputsBlend = target;
+}
+
+inline void Machine::switchProgramIfDue() noexcept
+{
+    const auto wanted = static_cast<ProgramId> (settings.program);
+    if (programSwitch.advance (wanted != program))
+    {
+        program = wanted;
+        clearProgramMemories (false);
+    }
+}
+
 DoublePair Machine::programTick (float v) noexcept
 {
     float r = inputConverter.process (v);
@@ -221,28 +243,6 @@ DoublePair Machine::finishOutput (StereoSample programOut) noexcept
 {
     const DoublePair converted = outputConverter.process (DoublePair { programOut.left, programOut.right });
     return roundedToFloat (dcBlocker.process (converted)) * outputGain;
-}
-
-void Machine::slewOutputsBlend() noexcept
-{
-    const float target = settings.outputs != 0 ? 1.0f : 0.0f;
-    const float difference = target - outputsBlend;
-    if (difference > blendStep)
-        outputsBlend += blendStep;
-    else if (difference < -blendStep)
-        outputsBlend -= blendStep;
-    else
-        outputsBlend = target;
-}
-
-void Machine::switchProgramIfDue() noexcept
-{
-    const auto wanted = static_cast<ProgramId> (settings.program);
-    if (programSwitch.advance (wanted != program))
-    {
-        program = wanted;
-        clearProgramMemories (false);
-    }
 }
 
 void Machine::clearProgramMemories (bool resetPositions) noexcept
