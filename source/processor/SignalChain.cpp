@@ -56,7 +56,9 @@ void SignalChain::processWet (const double* envelope, float* left, float* right,
     if (! isDucking() && ! lowCutOn && ! highCutOn && ! widthOn)
         return;
 
-    if (widthRemaining == 0 && (! lowCutOn || lowCutFilter.isSettled()) && (! highCutOn || highCutFilter.isSettled()))
+    // Width only ramps where it is heard, so a mono output leaves its ramp pending.
+    const auto widthSettled = widthRemaining == 0 || ! stereoOut;
+    if (widthSettled && (! lowCutOn || lowCutFilter.isSettled()) && (! highCutOn || highCutFilter.isSettled()))
     {
         if (lowCutOn && highCutOn)
             processSettled<true, true> (envelope, left, right, numSamples, widthOn);
