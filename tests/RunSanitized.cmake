@@ -1,9 +1,12 @@
 # Configures, builds and runs one sanitized test build (see Sanitized.cmake).
+# RelWithDebInfo, not Release: the framework's recommended flags add -O3 to Release builds, which
+# costs the sanitized builds minutes of compile time and finds nothing that -O1 does not.
 set(flags "-O1 -g1 -DNDEBUG")
 execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
         -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=${flags} -DCMAKE_CXX_FLAGS_RELEASE=${flags}
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO=${flags} -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${flags}
         -DVELMORA_SANITIZER=${SANITIZER}
     RESULT_VARIABLE configured)
 if(NOT configured EQUAL 0)
