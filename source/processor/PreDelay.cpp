@@ -60,7 +60,9 @@ float PreDelay::process (float x) noexcept
     return result;
 }
 
-// In place. While no new delay is due the tap stays put for the whole block.
+// In place. While no new delay is due the tap stays put for the whole block: the block goes into
+// the ring and the tap is read back, in pieces short enough that writing one never overwrites what
+// the tap still has to read.
 void PreDelay::process (float* samples, int numSamples) noexcept
 {
     if (fadeCounter != 0 || target != current)
@@ -70,11 +72,29 @@ void PreDelay::process (float* samples, int numSamples) noexcept
         return;
     }
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto pieceLength = mask + 1 - maxDelay;
+    for (int start = 0; start < numSamples; start += pieceLength)
     {
-        buffer[static_cast<size_t> (writeIndex)] = samples[i];
-        samples[i] = delayed (current);
-        writeIndex = (writeIndex + 1) & mask;
+        const auto length = std::min (pieceLength, numSamples - start);
+        const auto tapStart = (writeIndex - current) & mask;
+        copyIntoRing (samples + start, length);
+        if (current != 0)
+            copyFromRing (tapStart, samples + start, length);
     }
+}
+
+void PreDelay::copyIntoRing (const float* source, int length) noexcept
+{
+    const auto first = std::min (length, mask + 1 - writeIndex);
+    std::copy_n (source, first, buffer.begin() + writeIndex);
+    std::copy_n (source + first, length - first, buffer.begin());
+    writeIndex = (writeIndex + length) & mask;
+}
+
+void PreDelay::copyFromRing (int start, float* destination, int length) const noexcept
+{
+    const auto first = std::min (length, mask + 1 - start);
+    std::copy_n (buffer.begin() + start, first, destination);
+    std::copy_n (buffer.begin(), length - first, destination + first);
 }
 } // namespace halyard

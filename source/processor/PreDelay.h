@@ -19,6 +19,8 @@ public:
     int maxDelaySamples() const noexcept { return maxDelay; }
 
 private:
+    void copyIntoRing (const float* source, int length) noexcept;
+    void copyFromRing (int start, float* destination, int length) const noexcept;
     float delayed (int samples) const noexcept { return buffer[static_cast<std::size_t> ((writeIndex - samples) & mask)]; }
 
     double sampleRate = 48000.0;

@@ -41,6 +41,36 @@ TEST (PreDelayTest, SwitchingFromTheLongestTimeToZeroCrossfadesOverThirtyMillise
     EXPECT_EQ (delay.process (t), t);
 }
 
+TEST (PreDelayTest, BlocksOfAnyLengthDelayLikeSingleSamples)
+{
+    for (const auto seconds : { 0.0, 0.25, 2.0 })
+    {
+        PreDelay bySample, byBlock;
+        for (auto* delay : { &bySample, &byBlock })
+        {
+            delay->prepare (48000.0);
+            delay->setDelaySeconds (seconds);
+            delay->reset();
+        }
+
+        // A ramp makes every tap tell its own age; some blocks are longer than the ring has to spare.
+        std::vector<float> expected (300000), actual (expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = actual[i] = static_cast<float> (i);
+        for (auto& x : expected)
+            x = bySample.process (x);
+
+        const int blockLengths[] { 1, 40000, 513, 70001, 4096 };
+        for (size_t start = 0, block = 0; start < actual.size(); ++block)
+        {
+            const auto length = std::min (static_cast<size_t> (blockLengths[block % std::size (blockLengths)]), actual.size() - start);
+            byBlock.process (actual.data() + start, static_cast<int> (length));
+            start += length;
+        }
+        EXPECT_EQ (actual, expected) << seconds << " s";
+    }
+}
+
 TEST (PreDelayTest, ClampsToTwoSeconds)
 {
     PreDelay delay;
