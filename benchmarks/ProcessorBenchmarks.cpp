@@ -65,16 +65,15 @@ void processBlock (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    if (setup == Setup::silenceAfterNoise)
+    // The clock starts once ramps, glides and the duck have come to rest; silence follows the noise
+    // so that a long reverb tail fades towards the denormal range.
+    for (int block = 0; block < 200; ++block)
     {
-        // Let a long reverb tail fade towards the denormal range first.
-        for (int block = 0; block < 200; ++block)
-        {
-            buffer.makeCopyOf (input, true);
-            processor.processBlock (buffer, midi);
-        }
-        input.clear();
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
     }
+    if (setup == Setup::silenceAfterNoise)
+        input.clear();
 
     for (auto _ : state)
     {

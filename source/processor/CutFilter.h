@@ -44,6 +44,8 @@ public:
             s1 = 2.0 * p - s1;
             s2 = 2.0 * q - s2;
             const auto filtered = highPass ? x - damping * p - q : q;
+            if (wet == 1.0)
+                return filtered;
             return x + (filtered - x) * wet;
         }
     };

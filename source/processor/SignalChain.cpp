@@ -97,32 +97,35 @@ namespace
         return std::clamp ((20.0 * std::log10 (envelope + 1e-12) + 50.0) / 30.0, 0.0, 1.0);
     }
 
-    void widenPair (float& left, float& right, double width) noexcept
+    void widenPair (float& left, float& right, double halfWidth) noexcept
     {
         const auto mid = (static_cast<double> (left) + right) * 0.5;
-        const auto side = (static_cast<double> (left) - right) * 0.5 * width;
+        const auto side = (static_cast<double> (left) - right) * halfWidth;
         left = static_cast<float> (mid + side);
         right = static_cast<float> (mid - side);
     }
 
     // The same for a pair: its swapped copy gives mid and side in both lanes, the side negated on the
     // right, which the rounding treats exactly alike.
-    DoublePair widened (DoublePair x, double width) noexcept
+    DoublePair widened (DoublePair x, double halfWidth) noexcept
     {
         const DoublePair swapped { x[1], x[0] };
-        return roundedToFloat ((x + swapped) * 0.5 + (x - swapped) * 0.5 * width);
+        return roundedToFloat ((x + swapped) * 0.5 + (x - swapped) * halfWidth);
     }
 } // namespace
+
+// The reduction in dB that the duck heads for at a position between its floor (0) and top (1).
+inline double SignalChain::duckTarget (double position) const noexcept
+{
+    if (duckAmount == 0.0f)
+        return 0.0;
+    return (3.0 - 2.0 * position) * position * position * duckAmount * 24.0;
+}
 
 // The wet gain for the envelope of one more sample.
 inline double SignalChain::DuckState::gainAfter (double envelope, const SignalChain& chain) noexcept
 {
-    double target = 0.0;
-    if (chain.duckAmount != 0.0f)
-    {
-        const auto f = duckPosition (envelope);
-        target = (3.0 - 2.0 * f) * f * f * chain.duckAmount * 24.0;
-    }
+    const auto target = chain.duckTarget (duckPosition (envelope));
 
     if (target != restingTarget)
     {
@@ -142,6 +145,16 @@ inline double SignalChain::DuckState::gainAfter (double envelope, const SignalCh
         gain = std::exp (-reduction * decibelsToNepers);
     }
     return gain;
+}
+
+bool SignalChain::DuckState::holdsThrough (const double* envelope, int numSamples, const SignalChain& chain) const noexcept
+{
+    const auto end = envelope + numSamples;
+    if (restingTarget == chain.duckTarget (1.0))
+        return std::all_of (envelope, end, [] (double e) { return e >= duckTop; });
+    if (restingTarget == chain.duckTarget (0.0))
+        return std::all_of (envelope, end, [] (double e) { return e <= duckFloor; });
+    return false;
 }
 
 void SignalChain::duck (const double* envelope, float* left, float* right, int numSamples) noexcept
@@ -171,15 +184,23 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
     if (numSamples <= 0)
         return;
 
-    const auto ducking = isDucking();
     auto state = duckState();
+    const auto ducking = isDucking();
+    // The first sample's gain is what a holding gain stays at; taking it changes nothing.
+    const auto gainHolds = ducking && state.holdsThrough (envelope, numSamples, *this);
+    const auto heldGain = gainHolds ? state.gainAfter (envelope[0], *this) : 1.0;
     auto lowCut = lowCutFilter.settledCore();
     auto highCut = highCutFilter.settledCore();
-    const auto width = widthCurrent;
+    const auto halfWidth = 0.5 * widthCurrent;
 
     const auto front = [&] (int i) {
         DoublePair x { left[i], right[i] };
-        if (ducking)
+        if (gainHolds)
+        {
+            if (heldGain != 1.0)
+                x = roundedToFloat (x * heldGain);
+        }
+        else if (ducking)
         {
             if (const auto gain = state.gainAfter (envelope[i], *this); gain != 1.0)
                 x = roundedToFloat (x * gain);
@@ -192,7 +213,7 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
         if constexpr (highCutOn)
             x = roundedToFloat (highCut.template filter<false> (x, 1.0));
         if (widthOn)
-            x = widened (x, width);
+            x = widened (x, halfWidth);
         left[i] = static_cast<float> (x[0]);
         right[i] = static_cast<float> (x[1]);
     };
@@ -228,13 +249,13 @@ void SignalChain::widen (float* left, float* right, int numSamples) noexcept
     {
         widthCurrent = --widthRemaining == 0 ? widthTarget : widthCurrent + widthStep;
         if (widthCurrent != 1.0)
-            widenPair (left[i], right[i], widthCurrent);
+            widenPair (left[i], right[i], 0.5 * widthCurrent);
     }
 
     if (widthCurrent == 1.0)
         return;
-    const auto width = widthCurrent;
+    const auto halfWidth = 0.5 * widthCurrent;
     for (; i < numSamples; ++i)
-        widenPair (left[i], right[i], width);
+        widenPair (left[i], right[i], halfWidth);
 }
 } // namespace halyard

@@ -55,8 +55,11 @@ private:
         // A target at which the reduction has stopped moving: while it holds, nothing changes.
         double restingTarget;
         double gainAfter (double envelope, const SignalChain& chain) noexcept;
+        // Resting, with every envelope of the block keeping the same target: the gain holds throughout.
+        bool holdsThrough (const double* envelope, int numSamples, const SignalChain& chain) const noexcept;
     };
 
+    double duckTarget (double position) const noexcept;
     bool isDucking() const noexcept { return duckAmount != 0.0f || reductionDb != 0.0; }
     DuckState duckState() const noexcept;
     void keep (const DuckState& state) noexcept;

@@ -229,6 +229,31 @@ INSTANTIATE_TEST_SUITE_P (TimesAndNotes, PrePlusTest,
                                            PrePlusCase { true, 0.0f, 6, 1000.0, 12000 },
                                            PrePlusCase { true, 0.0f, 0, 150.0, 1200 }));
 
+// Loud noise that ducks the wet fully, then silence that lets the reverb tail release it, through
+// every extra: the host's block size must not change a single sample.
+TEST (ProcessorBlocks, TheOutputDoesNotDependOnTheHostBlockSize)
+{
+    const auto rate = 48000.0;
+    auto left = noise (38400, 3), right = noise (38400, 4);
+    left.resize (72000, 0.0f);
+    right.resize (72000, 0.0f);
+
+    const auto renderInBlocksOf = [&] (int blockSize) {
+        ProcessorRig rig (rate, 2, 2, blockSize);
+        rig.set ("preplus", 80.0f);
+        rig.set ("duck", 0.6f);
+        rig.set ("lowcut", 150.0f);
+        rig.set ("highcut", 9000.0f);
+        rig.set ("width", 1.4f);
+        rig.prepare();
+        return rig.render ({ left, right });
+    };
+
+    const auto reference = renderInBlocksOf (512);
+    for (const auto blockSize : { 1, 97, 4096 })
+        EXPECT_EQ (renderInBlocksOf (blockSize), reference) << "blocks of " << blockSize;
+}
+
 TEST (ProcessorMeters, InputLevelIsTakenOnceAndClipCountOnlyGrows)
 {
     ProcessorRig rig (48000.0, 1, 1);
