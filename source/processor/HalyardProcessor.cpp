@@ -28,6 +28,14 @@ float valueOf (const std::atomic<float>* raw) noexcept { return raw->load (std::
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
+float peakOf (const float* samples, int numSamples) noexcept
+{
+    auto peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
+
 void raiseTo (std::atomic<float>& meter, float value) noexcept
 {
     auto stored = meter.load();
@@ -119,9 +127,8 @@ void HalyardProcessor::prepareToPlay (double rate, int)
     dual.updateGains (dualControls(), sampleRate, true);
 
     latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (rate * 4.0 / 48000.0));
-    dryLineL.assign (static_cast<size_t> (latencySamples + 1), 0.0f);
-    dryLineR.assign (static_cast<size_t> (latencySamples + 1), 0.0f);
-    dryWriteIndex = 0;
+    dryLineL.allocate (latencySamples + stretchLength);
+    dryLineR.allocate (latencySamples + stretchLength);
     passThrough = false;
 
     if (latencySamples != getLatencySamples())
@@ -148,9 +155,8 @@ void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) 
     if (resetNow)
     {
         machine1.reset();
-        std::fill (dryLineL.begin(), dryLineL.end(), 0.0f);
-        std::fill (dryLineR.begin(), dryLineR.end(), 0.0f);
-        dryWriteIndex = 0;
+        dryLineL.clear();
+        dryLineR.clear();
         machine2.reset();
     }
 
@@ -199,13 +205,12 @@ void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) 
     }
 }
 
-StereoSample HalyardProcessor::delayedDry (float left, float right) noexcept
+// The stretch's dry pair, delayed in place by the plug-in's latency; a mono output uses only the left.
+void HalyardProcessor::delayDry (int numSamples, bool stereoOut) noexcept
 {
-    const auto length = static_cast<int> (dryLineL.size());
-    dryLineL[static_cast<size_t> (dryWriteIndex)] = left;
-    dryLineR[static_cast<size_t> (dryWriteIndex)] = right;
-    dryWriteIndex = dryWriteIndex + 1 == length ? 0 : dryWriteIndex + 1;
-    return { dryLineL[static_cast<size_t> (dryWriteIndex)], dryLineR[static_cast<size_t> (dryWriteIndex)] };
+    dryLineL.delay (stretch.dryLeft.data(), numSamples, latencySamples);
+    if (stereoOut)
+        dryLineR.delay (stretch.dryRight.data(), numSamples, latencySamples);
 }
 
 HalyardProcessor::BlockChannels HalyardProcessor::channelsOf (juce::AudioBuffer<float>& buffer) const noexcept
@@ -243,6 +248,7 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
     runMachines (numSamples, stereoOut);
     chain.processWet (stretch.envelope.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
 
+    delayDry (numSamples, stereoOut);
     if (stereoOut)
         mixStereo (block, peak);
     else
@@ -279,9 +285,8 @@ void HalyardProcessor::mixStereo (const BlockChannels& block, float& peak) noexc
     auto blockPeak = peak;
     for (size_t i = 0; i < (size_t) block.numSamples; ++i)
     {
-        const auto dry = delayedDry (stretch.dryLeft[i], stretch.dryRight[i]);
-        const auto left = dry.left * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
-        const auto right = dry.right * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
+        const auto left = stretch.dryLeft[i] * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
+        const auto right = stretch.dryRight[i] * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
         block.outLeft[i] = left;
         block.outRight[i] = right;
         blockPeak = std::max ({ blockPeak, std::abs (left), std::abs (right) });
@@ -294,9 +299,8 @@ void HalyardProcessor::mixMono (const BlockChannels& block, float& peak) noexcep
     auto blockPeak = peak;
     for (size_t i = 0; i < (size_t) block.numSamples; ++i)
     {
-        const auto dry = delayedDry (stretch.dryLeft[i], stretch.dryRight[i]);
         const auto wet = stretch.wetLeft[i] + stretch.wetRight[i];
-        const auto out = wet * stretch.monoFold[i] * stretch.wetGain[i] + dry.left * stretch.dryGain[i];
+        const auto out = wet * stretch.monoFold[i] * stretch.wetGain[i] + stretch.dryLeft[i] * stretch.dryGain[i];
         block.outLeft[i] = out;
         blockPeak = std::max (blockPeak, std::abs (out));
     }
@@ -305,17 +309,22 @@ void HalyardProcessor::mixMono (const BlockChannels& block, float& peak) noexcep
 
 void HalyardProcessor::passSamplesThrough (const BlockChannels& block, float& peak) noexcept
 {
-    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < block.numSamples; start += stretchLength)
     {
-        const auto dry = delayedDry (finiteOrZero (inLeft[i]), finiteOrZero (inRight[i]));
-        outLeft[i] = dry.left;
-        peak = std::max (peak, std::abs (dry.left));
-        if (stereoOut)
+        const auto numSamples = std::min (stretchLength, block.numSamples - start);
+        for (int i = 0; i < numSamples; ++i)
         {
-            outRight[i] = dry.right;
-            peak = std::max (peak, std::abs (dry.right));
+            stretch.dryLeft[(size_t) i] = finiteOrZero (block.inLeft[start + i]);
+            stretch.dryRight[(size_t) i] = finiteOrZero (block.inRight[start + i]);
+        }
+        delayDry (numSamples, block.stereoOut);
+
+        std::copy_n (stretch.dryLeft.begin(), numSamples, block.outLeft + start);
+        peak = std::max (peak, peakOf (stretch.dryLeft.data(), numSamples));
+        if (block.stereoOut)
+        {
+            std::copy_n (stretch.dryRight.begin(), numSamples, block.outRight + start);
+            peak = std::max (peak, peakOf (stretch.dryRight.data(), numSamples));
         }
     }
 }

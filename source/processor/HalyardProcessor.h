@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machine/Machine.h"
+#include "processor/BlockRing.h"
 #include "processor/DualStage.h"
 #include "processor/SignalChain.h"
 #include "state/DeferredCall.h"
@@ -136,7 +137,7 @@ private:
     void mixStereo (const BlockChannels& block, float& peak) noexcept;
     void mixMono (const BlockChannels& block, float& peak) noexcept;
     void passSamplesThrough (const BlockChannels& block, float& peak) noexcept;
-    halyard::StereoSample delayedDry (float left, float right) noexcept;
+    void delayDry (int numSamples, bool stereoOut) noexcept;
     void publishMeters (float peak) noexcept;
 
     LeverHandles leverHandles (const juce::String& suffix) const;
@@ -155,8 +156,7 @@ private:
     halyard::MachineSettings lastSettings1;
     int numInputs = 0, numOutputs = 0;
     int latencySamples = 0;
-    int dryWriteIndex = 0;
-    std::vector<float> dryLineL, dryLineR;
+    halyard::BlockRing dryLineL, dryLineR;
     Stretch stretch;
 
     LeverHandles levers1, levers2;

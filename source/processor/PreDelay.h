@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstddef>
-#include <vector>
+#include "processor/BlockRing.h"
 
 namespace halyard
 {
@@ -19,14 +18,8 @@ public:
     int maxDelaySamples() const noexcept { return maxDelay; }
 
 private:
-    void copyIntoRing (const float* source, int length) noexcept;
-    void copyFromRing (int start, float* destination, int length) const noexcept;
-    float delayed (int samples) const noexcept { return buffer[static_cast<std::size_t> ((writeIndex - samples) & mask)]; }
-
     double sampleRate = 48000.0;
-    std::vector<float> buffer;
-    int mask = 0;
-    int writeIndex = 0;
+    BlockRing ring;
     int maxDelay = 0;
     int current = 0, next = 0, target = 0;
     int fadeCounter = 0;
