@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace halyard
@@ -15,10 +16,28 @@ namespace halyard
 // Half-width of the kernel in input samples for a conversion between these rates.
 int resamplerHalfWidth (double inputRate, double outputRate) noexcept;
 
+// inputRate / outputRate in lowest terms.
+struct RateRatio
+{
+    int64_t input;
+    int64_t output;
+};
+
+// The ratio of the rates when both are whole numbers of Hz, else nothing.
+std::optional<RateRatio> wholeRateRatio (double inputRate, double outputRate) noexcept;
+
+// Whether a conversion with this ratio and kernel takes weights precomputed for each of its phases:
+// only when the ratio repeats after few enough output samples for the table to stay small.
+bool takesPhaseTable (const std::optional<RateRatio>& ratio, int taps) noexcept;
+
 // Band-limited rate converter with a Kaiser-windowed sinc kernel, for frames of one or more channels
 // that move in step. Each pushed input frame delivers zero or more output frames, in order, to the
 // sink given to push. The channels share the kernel weights; each channel's sum is the one a converter
 // of its own would form.
+//
+// When the rates are whole numbers with a ratio that repeats soon, the output position is kept exactly
+// in ticks of 1 / ratio.output input samples, and the normalised weights of every phase are set up in
+// advance; other ratios compute the weights for each output sample.
 template <std::size_t Channels>
 class Resampler
 {
@@ -30,9 +49,12 @@ public:
         step = inputRate / outputRate;
         cutoffTimesPoints = std::min (outputRate / inputRate, 1.0) * kaiserSincPointsPerCrossing;
         halfWidth = resamplerHalfWidth (inputRate, outputRate);
+        taps = 2 * halfWidth + 1;
         const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4));
         mask = capacity - 1;
         ring.assign (2 * capacity * Channels, 0.0);
+        rowOfWeights.assign ((std::size_t) taps, 0.0);
+        setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
         reset();
     }
 
@@ -41,21 +63,54 @@ public:
         std::fill (ring.begin(), ring.end(), 0.0);
         writeIndex = 0;
         position = 1.0;
+        positionTicks = ticksPerInput;
     }
 
     template <typename Sink>
     void push (const Frame& x, Sink&& sink) noexcept
     {
         store (x);
-        position -= 1.0;
-        while (position <= -halfWidth)
+        if (phaseTable.empty())
         {
-            sink (interpolate());
-            position += step;
+            position -= 1.0;
+            while (position <= -halfWidth)
+            {
+                sink (interpolate());
+                position += step;
+            }
+        }
+        else
+        {
+            positionTicks -= ticksPerInput;
+            while (positionTicks <= readyTicks)
+            {
+                sink (interpolateAtPhase (readyTicks - positionTicks));
+                positionTicks += ticksPerOutput;
+            }
         }
     }
 
 private:
+    using Sums = std::array<double, Channels>;
+
+    void setUpPhaseTable (const std::optional<RateRatio>& ratio)
+    {
+        phaseTable.clear();
+        ticksPerInput = 1;
+        if (! takesPhaseTable (ratio, taps))
+            return;
+        ticksPerInput = ratio->output;
+        ticksPerOutput = ratio->input;
+        readyTicks = -halfWidth * ticksPerInput;
+        phaseTable.assign ((std::size_t) (ticksPerInput * taps), 0.0);
+        for (int64_t phase = 0; phase < ticksPerInput; ++phase)
+        {
+            double* row = phaseTable.data() + phase * taps;
+            const double sum = kernelWeights (static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput), row);
+            std::for_each (row, row + taps, [sum] (double& w) { w /= sum; });
+        }
+    }
+
     // Each frame is stored twice, one capacity apart, so that the taps read backwards without wrapping.
     void store (const Frame& x) noexcept
     {
@@ -66,32 +121,73 @@ private:
         writeIndex = (writeIndex + 1) & mask;
     }
 
+    // The position of an output lies in (-N - 1, -N] when it is computed, so its taps run from
+    // ceil(-position - N), that is 0 or 1, to floor(N - position) = 2N (a rounding up to 2N + 1 would
+    // only add a tap of weight 0).
+    int firstTap (double outputPosition) const noexcept { return outputPosition == -halfWidth ? 0 : 1; }
+
     // Weighted sum over every input frame within the kernel's reach of the output position, normalised
-    // by the sum of the weights so that the gain at DC is exactly 1 for every fractional position. Taps
-    // beyond the kernel read the table's zero padding, so the loop carries no branch.
-    Frame interpolate() const noexcept
+    // by the sum of the weights so that the gain at DC is exactly 1 for every fractional position.
+    Frame interpolate() noexcept
     {
-        // Here the position lies in (-N - 1, -N], so the taps run from ceil(-position - N), that is 0 or 1,
-        // to floor(N - position) = 2N (a rounding up to 2N + 1 would only add a tap of weight 0).
-        const int lo = position == -halfWidth ? 0 : 1;
+        const double sum = kernelWeights (position, rowOfWeights.data());
+        Sums total = weightedSum (rowOfWeights.data(), taps - firstTap (position));
+        for (double& t : total)
+            t /= sum;
+        return toFrame (total);
+    }
+
+    // The same sum with weights normalised in advance; phase counts ticks before the ready position.
+    Frame interpolateAtPhase (int64_t phase) const noexcept
+    {
+        const int lo = phase == 0 ? 0 : 1;
+        return toFrame (weightedSum (phaseTable.data() + phase * taps, taps - lo));
+    }
+
+    // Writes the kernel weights of taps lo to 2N into row, oldest tap first, and returns their sum.
+    // Taps beyond the kernel read the table's zero padding, so the loop carries no branch.
+    double kernelWeights (double outputPosition, double* row) const noexcept
+    {
+        const int lo = firstTap (outputPosition);
         const int hi = 2 * halfWidth;
-        const double* frame = ring.data() + (newest - static_cast<uint32_t> (lo)) * Channels;
-        double distance = lo + position; // exact: |lo + position| never exceeds |position|
-        std::array<double, Channels> total {};
+        double distance = lo + outputPosition; // exact: |lo + position| never exceeds |position|
         double sum = 0.0;
-        for (int k = lo; k <= hi; ++k, distance += 1.0, frame -= Channels)
+        for (int k = lo; k <= hi; ++k, distance += 1.0)
         {
             const double u = std::abs (distance) * cutoffTimesPoints;
             const int j = static_cast<int> (u);
             const KernelPoint& point = points[(std::size_t) j];
             const double w = point.value + point.slope * (u - j);
-            for (std::size_t c = 0; c < Channels; ++c)
-                total[c] += w * frame[c];
+            row[hi - k] = w;
             sum += w;
         }
+        return sum;
+    }
+
+    // Sum of the count oldest taps, weighted by row. Alternate taps go to separate partial sums, so that
+    // a tap pair's weights and samples fill whole vector registers without reordering any sum.
+    Sums weightedSum (const double* row, int count) const noexcept
+    {
+        const double* frame = ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels;
+        std::array<double, 2 * Channels> partial {};
+        int i = 0;
+        for (; i + 1 < count; i += 2)
+            for (std::size_t c = 0; c < 2 * Channels; ++c)
+                partial[c] += row[i + (int) (c / Channels)] * frame[(std::size_t) i * Channels + c];
+        if (i < count)
+            for (std::size_t c = 0; c < Channels; ++c)
+                partial[c] += row[i] * frame[(std::size_t) i * Channels + c];
+        Sums total;
+        for (std::size_t c = 0; c < Channels; ++c)
+            total[c] = partial[c] + partial[Channels + c];
+        return total;
+    }
+
+    static Frame toFrame (const Sums& total) noexcept
+    {
         Frame out;
         for (std::size_t c = 0; c < Channels; ++c)
-            out[c] = static_cast<float> (total[c] / sum);
+            out[c] = static_cast<float> (total[c]);
         return out;
     }
 
@@ -99,10 +195,18 @@ private:
     double step = 1.0;
     double cutoffTimesPoints = kaiserSincPointsPerCrossing;
     int halfWidth = kaiserSincZeroCrossings;
+    int taps = 2 * kaiserSincZeroCrossings + 1;
     std::vector<double> ring; // input samples, exactly as pushed
     uint32_t mask = 0;
     uint32_t writeIndex = 0;
     uint32_t newest = 0;
     double position = 1.0;
+    std::vector<double> rowOfWeights; // the weights of the output being computed, without a phase table
+
+    std::vector<double> phaseTable; // one row of taps per phase, each normalised to a sum of 1
+    int64_t ticksPerInput = 1;
+    int64_t ticksPerOutput = 1;
+    int64_t readyTicks = 0; // an output is computed once its position has fallen to here
+    int64_t positionTicks = 1;
 };
 } // namespace halyard
