@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace halyard
 {
 namespace
@@ -29,6 +31,57 @@ namespace
 
     const CascadeCase cascades[] { { "input", makeInputCascade, -14.0, -43.0 },
                                    { "output", makeOutputCascade, -15.0, -53.0 } };
+
+    struct Conversion
+    {
+        int64_t from;
+        int64_t to;
+    };
+
+    // Whole-number ratios with few phases, and one (47999 -> 48000) with too many for a table of weights.
+    const Conversion conversions[] { { 44100, 48000 }, { 48000, 44100 }, { 96000, 48000 },  { 48000, 96000 },
+                                     { 22050, 48000 }, { 48000, 192000 }, { 48000, 8000 }, { 47999, 48000 } };
+
+    // Noise plus a sine near the top of the narrower band, so that every weight shows in the output.
+    std::vector<float> testInput (const Conversion& c, std::size_t length)
+    {
+        std::vector<float> x (length);
+        uint32_t state = 12345;
+        const double topFrequency = 0.45 * static_cast<double> (std::min (c.from, c.to));
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            state = state * 1664525u + 1013904223u;
+            const double noise = static_cast<double> (state >> 8) / static_cast<double> (1u << 24) - 0.5;
+            x[n] = static_cast<float> (0.5 * noise) + test::sine (topFrequency, static_cast<double> (c.from), n, 0.4);
+        }
+        return x;
+    }
+
+    // Output m lies at input time m * from / to. Its value is the mean of the inputs within the kernel's
+    // half-width of that time, weighted by the linearly interpolated kernel table, inputs before the first
+    // counting as zeros.
+    double directOutput (const std::vector<float>& x, const Conversion& c, int64_t m)
+    {
+        const auto& table = kaiserSincTable();
+        const int64_t halfWidth = resamplerHalfWidth (static_cast<double> (c.from), static_cast<double> (c.to));
+        const double pointsPerSample = std::min (static_cast<double> (c.to) / static_cast<double> (c.from), 1.0)
+                                       * kaiserSincPointsPerCrossing;
+        const int64_t centre = m * c.from / c.to;
+        double total = 0.0, sum = 0.0;
+        for (int64_t i = centre - halfWidth - 1; i <= centre + halfWidth + 1; ++i)
+        {
+            const int64_t ticksAway = std::abs (i * c.to - m * c.from);
+            if (ticksAway > halfWidth * c.to)
+                continue;
+            const double u = static_cast<double> (ticksAway) / static_cast<double> (c.to) * pointsPerSample;
+            const auto j = static_cast<std::size_t> (u);
+            const double w = table[j] + static_cast<double> (table[j + 1] - table[j]) * (u - static_cast<double> (j));
+            sum += w;
+            if (i >= 0)
+                total += w * x[(std::size_t) i];
+        }
+        return total / sum;
+    }
 } // namespace
 
 TEST (Cascades, UnityGainAtDc)
@@ -93,6 +146,51 @@ TEST (Resampler, ProducesOutputAtTheRateRatio)
     for (int n = 0; n < 44100; ++n)
         resampler.push ({ 0.0f }, [&] (Resampler<1>::Frame) { ++produced; });
     EXPECT_NEAR (produced, 48000, 20);
+}
+
+TEST (Resampler, MatchesTheKernelAtEveryExactOutputPosition)
+{
+    for (const auto& c : conversions)
+    {
+        const auto x = testInput (c, (std::size_t) (30000 * std::max<int64_t> (1, c.from / c.to)));
+        Resampler<2> resampler;
+        resampler.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
+        std::vector<Resampler<2>::Frame> out;
+        for (float v : x)
+            resampler.push ({ v, -0.5f * v }, [&] (Resampler<2>::Frame y) { out.push_back (y); });
+        ASSERT_GT (out.size(), 25000u) << c.from << " -> " << c.to;
+        double worst = 0.0;
+        for (std::size_t m = 0; m < out.size(); ++m)
+        {
+            const double expected = directOutput (x, c, (int64_t) m);
+            worst = std::max ({ worst, std::abs (out[m][0] - expected), std::abs (out[m][1] + 0.5 * expected) });
+        }
+        EXPECT_LT (worst, 1e-6) << c.from << " -> " << c.to;
+    }
+}
+
+TEST (Resampler, DeliversEachOutputOnceTheKernelHasReachedPastIt)
+{
+    constexpr int64_t seconds = 10;
+    for (const auto& c : conversions)
+    {
+        Resampler<1> resampler;
+        resampler.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
+        const int64_t halfWidth = resamplerHalfWidth (static_cast<double> (c.from), static_cast<double> (c.to));
+        int64_t produced = 0;
+        for (int64_t n = 0; n < seconds * c.from; ++n)
+        {
+            resampler.push ({ 0.0f }, [&] (Resampler<1>::Frame) { ++produced; });
+            // outputs m = 0, 1, ... at input times m * from / to, each once input n reaches halfWidth past it
+            const int64_t ready = n >= halfWidth ? (n - halfWidth) * c.to / c.from + 1 : 0;
+            if (produced != ready)
+            {
+                ADD_FAILURE() << c.from << " -> " << c.to << ": " << produced << " outputs after input " << n
+                              << ", expected " << ready;
+                break;
+            }
+        }
+    }
 }
 
 TEST (ResamplingLatency, MatchesTheConverterKernels)
