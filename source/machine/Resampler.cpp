@@ -29,9 +29,9 @@ std::optional<RateRatio> wholeRateRatio (double inputRate, double outputRate) no
     return RateRatio { input / divisor, output / divisor };
 }
 
-bool takesPhaseTable (const std::optional<RateRatio>& ratio, int taps) noexcept
+bool takesPhaseTable (const std::optional<RateRatio>& ratio, int rowLength) noexcept
 {
     return ratio && ratio->output <= maxPhases
-           && static_cast<std::size_t> (ratio->output * taps) * sizeof (double) <= maxPhaseTableBytes;
+           && static_cast<std::size_t> (ratio->output * rowLength) * sizeof (double) <= maxPhaseTableBytes;
 }
 } // namespace halyard

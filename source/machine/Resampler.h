@@ -26,9 +26,9 @@ struct RateRatio
 // The ratio of the rates when both are whole numbers of Hz, else nothing.
 std::optional<RateRatio> wholeRateRatio (double inputRate, double outputRate) noexcept;
 
-// Whether a conversion with this ratio and kernel takes weights precomputed for each of its phases:
-// only when the ratio repeats after few enough output samples for the table to stay small.
-bool takesPhaseTable (const std::optional<RateRatio>& ratio, int taps) noexcept;
+// Whether a conversion with this ratio takes weights precomputed for each of its phases, rows of
+// rowLength weights: only when the ratio repeats after few enough output samples for the table to stay small.
+bool takesPhaseTable (const std::optional<RateRatio>& ratio, int rowLength) noexcept;
 
 // Band-limited rate converter with a Kaiser-windowed sinc kernel, for frames of one or more channels
 // that move in step. Each pushed input frame delivers zero or more output frames, in order, to the
@@ -53,7 +53,7 @@ public:
         const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4));
         mask = capacity - 1;
         ring.assign (2 * capacity * Channels, 0.0);
-        rowOfWeights.assign ((std::size_t) taps, 0.0);
+        rowOfWeights.assign ((std::size_t) rowLength(), 0.0);
         setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
         reset();
     }
@@ -97,17 +97,17 @@ private:
     {
         phaseTable.clear();
         ticksPerInput = 1;
-        if (! takesPhaseTable (ratio, taps))
+        if (! takesPhaseTable (ratio, rowLength()))
             return;
         ticksPerInput = ratio->output;
         ticksPerOutput = ratio->input;
         readyTicks = -halfWidth * ticksPerInput;
-        phaseTable.assign ((std::size_t) (ticksPerInput * taps), 0.0);
+        phaseTable.assign ((std::size_t) (ticksPerInput * rowLength()), 0.0);
         for (int64_t phase = 0; phase < ticksPerInput; ++phase)
         {
-            double* row = phaseTable.data() + phase * taps;
+            double* row = phaseTable.data() + phase * rowLength();
             const double sum = kernelWeights (static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput), row);
-            std::for_each (row, row + taps, [sum] (double& w) { w /= sum; });
+            std::for_each (row, row + rowLength(), [sum] (double& w) { w /= sum; });
         }
     }
 
@@ -120,6 +120,8 @@ private:
         newest = writeIndex + capacity;
         writeIndex = (writeIndex + 1) & mask;
     }
+
+    int rowLength() const noexcept { return taps * (int) Channels; }
 
     // The position of an output lies in (-N - 1, -N] when it is computed, so its taps run from
     // ceil(-position - N), that is 0 or 1, to floor(N - position) = 2N (a rounding up to 2N + 1 would
@@ -141,10 +143,11 @@ private:
     Frame interpolateAtPhase (int64_t phase) const noexcept
     {
         const int lo = phase == 0 ? 0 : 1;
-        return toFrame (weightedSum (phaseTable.data() + phase * taps, taps - lo));
+        return toFrame (weightedSum (phaseTable.data() + phase * rowLength(), taps - lo));
     }
 
-    // Writes the kernel weights of taps lo to 2N into row, oldest tap first, and returns their sum.
+    // Writes the kernel weights of taps lo to 2N into row, oldest tap first and once for each channel so
+    // that row lines up with the ring, and returns their sum.
     // Taps beyond the kernel read the table's zero padding, so the loop carries no branch.
     double kernelWeights (double outputPosition, double* row) const noexcept
     {
@@ -158,28 +161,31 @@ private:
             const int j = static_cast<int> (u);
             const KernelPoint& point = points[(std::size_t) j];
             const double w = point.value + point.slope * (u - j);
-            row[hi - k] = w;
+            std::fill_n (row + (hi - k) * (int) Channels, Channels, w);
             sum += w;
         }
         return sum;
     }
 
-    // Sum of the count oldest taps, weighted by row. Alternate taps go to separate partial sums, so that
-    // a tap pair's weights and samples fill whole vector registers without reordering any sum.
+    // Sum of the samples of the count oldest taps, each weighted by its entry in row. The products go to
+    // a few running sums in turn, so that the compiler can hold them in vector registers without
+    // reordering any sum; each running sum belongs to one channel.
     Sums weightedSum (const double* row, int count) const noexcept
     {
-        const double* frame = ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels;
-        std::array<double, 2 * Channels> partial {};
-        int i = 0;
-        for (; i + 1 < count; i += 2)
-            for (std::size_t c = 0; c < 2 * Channels; ++c)
-                partial[c] += row[i + (int) (c / Channels)] * frame[(std::size_t) i * Channels + c];
-        if (i < count)
-            for (std::size_t c = 0; c < Channels; ++c)
-                partial[c] += row[i] * frame[(std::size_t) i * Channels + c];
-        Sums total;
-        for (std::size_t c = 0; c < Channels; ++c)
-            total[c] = partial[c] + partial[Channels + c];
+        constexpr std::size_t lanes = 4;
+        static_assert (lanes % Channels == 0);
+        const double* samples = ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels;
+        const std::size_t length = static_cast<std::size_t> (count) * Channels;
+        std::array<double, lanes> partial {};
+        std::size_t i = 0;
+        for (; i + lanes <= length; i += lanes)
+            for (std::size_t l = 0; l < lanes; ++l)
+                partial[l] += row[i + l] * samples[i + l];
+        for (std::size_t l = 0; i + l < length; ++l)
+            partial[l] += row[i + l] * samples[i + l];
+        Sums total {};
+        for (std::size_t l = 0; l < lanes; ++l)
+            total[l % Channels] += partial[l];
         return total;
     }
 
