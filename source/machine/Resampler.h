@@ -181,8 +181,9 @@ private:
         for (; i + lanes <= length; i += lanes)
             for (std::size_t l = 0; l < lanes; ++l)
                 partial[l] += row[i + l] * samples[i + l];
-        for (std::size_t l = 0; i + l < length; ++l)
-            partial[l] += row[i + l] * samples[i + l];
+        for (std::size_t l = 0; l < lanes; ++l)
+            if (i + l < length)
+                partial[l] += row[i + l] * samples[i + l];
         Sums total {};
         for (std::size_t l = 0; l < lanes; ++l)
             total[l % Channels] += partial[l];
