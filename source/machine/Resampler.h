@@ -176,14 +176,14 @@ private:
         static_assert (lanes % Channels == 0);
         const double* samples = ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels;
         const std::size_t length = static_cast<std::size_t> (count) * Channels;
+        const double* const wholeLanesEnd = row + (length - length % lanes);
         std::array<double, lanes> partial {};
-        std::size_t i = 0;
-        for (; i + lanes <= length; i += lanes)
+        for (; row != wholeLanesEnd; row += lanes, samples += lanes)
             for (std::size_t l = 0; l < lanes; ++l)
-                partial[l] += row[i + l] * samples[i + l];
+                partial[l] += row[l] * samples[l];
         for (std::size_t l = 0; l < lanes; ++l)
-            if (i + l < length)
-                partial[l] += row[i + l] * samples[i + l];
+            if (l < length % lanes)
+                partial[l] += row[l] * samples[l];
         Sums total {};
         for (std::size_t l = 0; l < lanes; ++l)
             total[l % Channels] += partial[l];
