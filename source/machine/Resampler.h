@@ -53,7 +53,6 @@ public:
         const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4));
         mask = capacity - 1;
         ring.assign (2 * capacity * Channels, 0.0);
-        rowOfWeights.assign ((std::size_t) rowLength(), 0.0);
         setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
         reset();
     }
@@ -106,7 +105,10 @@ private:
         for (int64_t phase = 0; phase < ticksPerInput; ++phase)
         {
             double* row = phaseTable.data() + phase * rowLength();
-            const double sum = kernelWeights (static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput), row);
+            const double position = static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput);
+            const double sum = forEachKernelWeight (position, [row] (int tap, double w) {
+                std::fill_n (row + tap * (int) Channels, Channels, w);
+            });
             std::for_each (row, row + rowLength(), [sum] (double& w) { w /= sum; });
         }
     }
@@ -130,10 +132,14 @@ private:
 
     // Weighted sum over every input frame within the kernel's reach of the output position, normalised
     // by the sum of the weights so that the gain at DC is exactly 1 for every fractional position.
-    Frame interpolate() noexcept
+    Frame interpolate() const noexcept
     {
-        const double sum = kernelWeights (position, rowOfWeights.data());
-        Sums total = weightedSum (rowOfWeights.data(), taps - firstTap (position));
+        const double* samples = oldestTap();
+        Sums total {};
+        const double sum = forEachKernelWeight (position, [&total, samples] (int tap, double w) {
+            for (std::size_t c = 0; c < Channels; ++c)
+                total[c] += w * samples[(std::size_t) tap * Channels + c];
+        });
         for (double& t : total)
             t /= sum;
         return toFrame (total);
@@ -146,10 +152,11 @@ private:
         return toFrame (weightedSum (phaseTable.data() + phase * rowLength(), taps - lo));
     }
 
-    // Writes the kernel weights of taps lo to 2N into row, oldest tap first and once for each channel so
-    // that row lines up with the ring, and returns their sum.
-    // Taps beyond the kernel read the table's zero padding, so the loop carries no branch.
-    double kernelWeights (double outputPosition, double* row) const noexcept
+    // Hands the kernel weight of each tap from lo to 2N to use, with the tap's place counted from the
+    // oldest (2N), and returns the sum of the weights. Taps beyond the kernel read the table's zero
+    // padding, so the loop carries no branch.
+    template <typename Use>
+    double forEachKernelWeight (double outputPosition, Use&& use) const noexcept
     {
         const int lo = firstTap (outputPosition);
         const int hi = 2 * halfWidth;
@@ -161,20 +168,22 @@ private:
             const int j = static_cast<int> (u);
             const KernelPoint& point = points[(std::size_t) j];
             const double w = point.value + point.slope * (u - j);
-            std::fill_n (row + (hi - k) * (int) Channels, Channels, w);
+            use (hi - k, w);
             sum += w;
         }
         return sum;
     }
 
-    // Sum of the samples of the count oldest taps, each weighted by its entry in row. The products go to
-    // a few running sums in turn, so that the compiler can hold them in vector registers without
-    // reordering any sum; each running sum belongs to one channel.
+    const double* oldestTap() const noexcept { return ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels; }
+
+    // Sum of the samples of the count oldest taps, weighted by row, which holds a weight for each
+    // channel of each tap. The products go to a few running sums in turn, so that the compiler can hold
+    // them in vector registers without reordering any sum; each running sum belongs to one channel.
     Sums weightedSum (const double* row, int count) const noexcept
     {
         constexpr std::size_t lanes = 4;
         static_assert (lanes % Channels == 0);
-        const double* samples = ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels;
+        const double* samples = oldestTap();
         const std::size_t length = static_cast<std::size_t> (count) * Channels;
         const double* const wholeLanesEnd = row + (length - length % lanes);
         std::array<double, lanes> partial {};
@@ -208,7 +217,6 @@ private:
     uint32_t writeIndex = 0;
     uint32_t newest = 0;
     double position = 1.0;
-    std::vector<double> rowOfWeights; // the weights of the output being computed, without a phase table
 
     std::vector<double> phaseTable; // one row of taps per phase, each normalised to a sum of 1
     int64_t ticksPerInput = 1;
