@@ -103,14 +103,18 @@ private:
         readyTicks = -halfWidth * ticksPerInput;
         phaseTable.assign ((std::size_t) (ticksPerInput * rowLength()), 0.0);
         for (int64_t phase = 0; phase < ticksPerInput; ++phase)
-        {
-            double* row = phaseTable.data() + phase * rowLength();
-            const double position = static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput);
-            const double sum = forEachKernelWeight (position, [row] (int tap, double w) {
-                std::fill_n (row + tap * (int) Channels, Channels, w);
-            });
-            std::for_each (row, row + rowLength(), [sum] (double& w) { w /= sum; });
-        }
+            writeNormalisedWeights (static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput),
+                                    phaseTable.data() + phase * rowLength());
+    }
+
+    // Writes the weights for an output at this position into row, oldest tap first and once for each
+    // channel, each divided by the sum of the weights.
+    void writeNormalisedWeights (double outputPosition, double* row) const noexcept
+    {
+        const double sum = forEachKernelWeight (outputPosition, [row] (int tap, double w) {
+            std::fill_n (row + tap * (int) Channels, Channels, w);
+        });
+        std::for_each (row, row + rowLength(), [sum] (double& w) { w /= sum; });
     }
 
     // Each frame is stored twice, one capacity apart, so that the taps read backwards without wrapping.
@@ -148,7 +152,7 @@ private:
     // The same sum with weights normalised in advance; phase counts ticks before the ready position.
     Frame interpolateAtPhase (int64_t phase) const noexcept
     {
-        const int lo = phase == 0 ? 0 : 1;
+        const int lo = phase == 0 ? 0 : 1; // phase 0 is the position -N itself
         return toFrame (weightedSum (phaseTable.data() + phase * rowLength(), taps - lo));
     }
 
