@@ -153,17 +153,32 @@ TEST (Resampler, MatchesTheKernelAtEveryExactOutputPosition)
     for (const auto& c : conversions)
     {
         const auto x = testInput (c, (std::size_t) (30000 * std::max<int64_t> (1, c.from / c.to)));
-        Resampler<2> resampler;
-        resampler.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
-        std::vector<Resampler<2>::Frame> out;
+        Resampler<1> mono;
+        Resampler<2> stereo;
+        mono.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
+        stereo.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
+        for (int n = 0; n < 1000; ++n) // a reset must leave nothing of this behind
+        {
+            mono.push ({ 1.0f }, [] (Resampler<1>::Frame) {});
+            stereo.push ({ 1.0f, 1.0f }, [] (Resampler<2>::Frame) {});
+        }
+        mono.reset();
+        stereo.reset();
+        std::vector<float> monoOut;
+        std::vector<Resampler<2>::Frame> stereoOut;
         for (float v : x)
-            resampler.push ({ v, -0.5f * v }, [&] (Resampler<2>::Frame y) { out.push_back (y); });
-        ASSERT_GT (out.size(), 25000u) << c.from << " -> " << c.to;
+        {
+            mono.push ({ v }, [&] (Resampler<1>::Frame y) { monoOut.push_back (y[0]); });
+            stereo.push ({ v, -0.5f * v }, [&] (Resampler<2>::Frame y) { stereoOut.push_back (y); });
+        }
+        ASSERT_GT (stereoOut.size(), 25000u) << c.from << " -> " << c.to;
+        ASSERT_EQ (monoOut.size(), stereoOut.size()) << c.from << " -> " << c.to;
         double worst = 0.0;
-        for (std::size_t m = 0; m < out.size(); ++m)
+        for (std::size_t m = 0; m < stereoOut.size(); ++m)
         {
             const double expected = directOutput (x, c, (int64_t) m);
-            worst = std::max ({ worst, std::abs (out[m][0] - expected), std::abs (out[m][1] + 0.5 * expected) });
+            worst = std::max ({ worst, std::abs (monoOut[m] - expected), std::abs (stereoOut[m][0] - expected),
+                                std::abs (stereoOut[m][1] + 0.5 * expected) });
         }
         EXPECT_LT (worst, 1e-6) << c.from << " -> " << c.to;
     }
