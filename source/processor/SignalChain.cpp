@@ -105,12 +105,11 @@ namespace
         right = static_cast<float> (mid - side);
     }
 
-    // The same for a pair: its swapped copy gives mid and side in both lanes, the side negated on the
-    // right, which the rounding treats exactly alike.
+    // The same for a pair: its swapped copy gives mid and side in both lanes, the side negated on the right.
     DoublePair widened (DoublePair x, double halfWidth) noexcept
     {
         const DoublePair swapped { x[1], x[0] };
-        return roundedToFloat ((x + swapped) * 0.5 + (x - swapped) * halfWidth);
+        return (x + swapped) * 0.5 + (x - swapped) * halfWidth;
     }
 } // namespace
 
@@ -175,7 +174,8 @@ void SignalChain::duck (const double* envelope, float* left, float* right, int n
 }
 
 // Everything the stages change from sample to sample lives in locals through the loop, so that it
-// stays in registers; the stages run in the same order and arithmetic as one by one. The high cut and
+// stays in registers; the stages run in the same order as one by one, with the signal kept in double
+// precision from one to the next where one by one rounds it to the buffers' floats. The high cut and
 // width run one sample behind the duck and low cut, so that within each pass of the loop the two
 // filters' dependency chains are independent of each other and run side by side.
 template <bool lowCutOn, bool highCutOn>
@@ -198,20 +198,20 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
         if (gainHolds)
         {
             if (heldGain != 1.0)
-                x = roundedToFloat (x * heldGain);
+                x = x * heldGain;
         }
         else if (ducking)
         {
             if (const auto gain = state.gainAfter (envelope[i], *this); gain != 1.0)
-                x = roundedToFloat (x * gain);
+                x = x * gain;
         }
         if constexpr (lowCutOn)
-            x = roundedToFloat (lowCut.template filter<true> (x, 1.0));
+            x = lowCut.template filter<true> (x, 1.0);
         return x;
     };
     const auto back = [&] (int i, DoublePair x) {
         if constexpr (highCutOn)
-            x = roundedToFloat (highCut.template filter<false> (x, 1.0));
+            x = highCut.template filter<false> (x, 1.0);
         if (widthOn)
             x = widened (x, halfWidth);
         left[i] = static_cast<float> (x[0]);
