@@ -97,19 +97,21 @@ namespace
         return std::clamp ((20.0 * std::log10 (envelope + 1e-12) + 50.0) / 30.0, 0.0, 1.0);
     }
 
+    // Width w takes (1 + w) / 2 of a side's own signal and (1 - w) / 2 of the other's: mid and side, the
+    // side scaled by w.
     void widenPair (float& left, float& right, double halfWidth) noexcept
     {
-        const auto mid = (static_cast<double> (left) + right) * 0.5;
-        const auto side = (static_cast<double> (left) - right) * halfWidth;
-        left = static_cast<float> (mid + side);
-        right = static_cast<float> (mid - side);
+        const auto own = 0.5 + halfWidth, other = 0.5 - halfWidth;
+        const auto l = static_cast<double> (left), r = static_cast<double> (right);
+        left = static_cast<float> (l * own + r * other);
+        right = static_cast<float> (r * own + l * other);
     }
 
-    // The same for a pair: its swapped copy gives mid and side in both lanes, the side negated on the right.
+    // The same for a pair, with its swapped copy.
     DoublePair widened (DoublePair x, double halfWidth) noexcept
     {
         const DoublePair swapped { x[1], x[0] };
-        return (x + swapped) * 0.5 + (x - swapped) * halfWidth;
+        return x * (0.5 + halfWidth) + swapped * (0.5 - halfWidth);
     }
 } // namespace
 
