@@ -24,12 +24,62 @@ namespace
         return parameter.convertFrom0to1 (parameter.getDefaultValue());
     }
 
+    // The real value a parameter set to this normalised value hands its listeners, and so the one a
+    // saved state holds: the framework converts to real, back to normalised and again to real.
+    float heldValue (const juce::RangedAudioParameter& parameter, float normalised)
+    {
+        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+    }
+
+    // The normalised value that gives exactly this real value through realOf, where one lies within a
+    // few steps of the range's own conversion: on skewed ranges the conversions do not always invert
+    // each other, and a saved value must come back as it was saved.
+    template <typename RealOf>
+    float exactNormalised (const juce::RangedAudioParameter& parameter, float value, RealOf&& realOf)
+    {
+        const auto estimate = parameter.convertTo0to1 (value);
+        auto below = estimate, above = estimate;
+        for (int step = 0; step < 8; ++step)
+        {
+            if (realOf (parameter, below) == value)
+                return below;
+            if (realOf (parameter, above) == value)
+                return above;
+            below = std::nextafter (below, 0.0f);
+            above = std::nextafter (above, 1.0f);
+        }
+        return estimate;
+    }
+
+    // The other slot keeps normalised values and is written through the plain conversion.
+    float realOfSlotValue (const juce::RangedAudioParameter& parameter, float normalised)
+    {
+        return parameter.convertFrom0to1 (normalised);
+    }
+
     juce::RangedAudioParameter* parameterWithId (const juce::AudioProcessor& processor, const juce::String& id)
     {
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == id)
                 return ranged;
         return nullptr;
+    }
+
+    // The framework's tree sets each parameter through the range's own conversion.
+    void setExactValuesFrom (const juce::XmlElement& root, const juce::AudioProcessor& processor)
+    {
+        for (const auto* child : root.getChildIterator())
+        {
+            if (! isNamed (*child, parameterTag))
+                continue;
+            if (auto* parameter = parameterWithId (processor, child->getStringAttribute (idAttribute)))
+            {
+                const auto value = static_cast<float> (child->getDoubleAttribute (valueAttribute));
+                const auto normalised = exactNormalised (*parameter, value, heldValue);
+                if (parameter->getValue() != normalised)
+                    parameter->setValueNotifyingHost (normalised);
+            }
+        }
     }
 
     bool hasParameterElement (const juce::XmlElement& root, const juce::String& id)
@@ -64,7 +114,8 @@ namespace
             return parameter.getDefaultValue();
 
         const auto value = element->getDoubleAttribute (valueAttribute);
-        return std::isfinite (value) ? parameter.convertTo0to1 (static_cast<float> (value)) : parameter.getDefaultValue();
+        return std::isfinite (value) ? exactNormalised (parameter, static_cast<float> (value), realOfSlotValue)
+                                      : parameter.getDefaultValue();
     }
 
     RestoredSlots readOtherSlot (const juce::XmlElement* otherSlotElement, RestoredSlots restored, const SlotParameters& parameters)
@@ -133,6 +184,7 @@ std::optional<RestoredSlots> restoreStateBlock (const void* data,
 
     replaceNonFiniteValuesByDefaults (*xml, tree.processor);
     tree.replaceState (juce::ValueTree::fromXml (*xml));
+    setExactValuesFrom (*xml, tree.processor);
     resetParametersWithoutElement (*xml, tree.processor);
 
     const RestoredSlots restored { captureSlotSettings (parameters, tree.state), 0 };

@@ -129,6 +129,51 @@ TEST (StateBlock, RoundTripRestoresBothSlotsThePresetAndTheSwitchesByteForByte)
     EXPECT_EQ (restored.getPresetName(), slotAName);
 }
 
+// What a parameter set to a normalised value holds: the framework hands its listeners the real value
+// converted back and forth once more.
+float heldValue (const juce::RangedAudioParameter& p, float normalised)
+{
+    return p.convertFrom0to1 (p.convertTo0to1 (p.convertFrom0to1 (normalised)));
+}
+
+// A normalised value whose held real value the skewed range's conversions move when it is set again,
+// as restoring a state does; host automation can leave any such value behind.
+float normalisedThatDrifts (const juce::RangedAudioParameter& p)
+{
+    for (int i = 1; i < 10000; ++i)
+    {
+        const auto normalised = static_cast<float> (i) / 10000.0f;
+        const auto held = heldValue (p, normalised);
+        if (heldValue (p, p.convertTo0to1 (held)) != held)
+            return normalised;
+    }
+    return 0.5f;
+}
+
+TEST (StateBlock, SkewedValuesComeBackExactlyInBothSlots)
+{
+    for (const auto* id : { "lowcut", "highcut", "preplus" })
+    {
+        HalyardProcessor source;
+        auto& p = parameter (source, id);
+        p.setValueNotifyingHost (normalisedThatDrifts (p));
+        const auto held = source.parameters.getRawParameterValue (id)->load();
+        ASSERT_NE (heldValue (p, p.convertTo0to1 (held)), held) << id;
+        source.copyToOtherSlot();
+        const auto block = stateOf (source);
+
+        HalyardProcessor restored;
+        restore (restored, block);
+        EXPECT_EQ (restored.parameters.getRawParameterValue (id)->load(), held) << id;
+        EXPECT_EQ (stateOf (restored), block) << id;
+
+        source.selectSlot (1);
+        restored.selectSlot (1);
+        EXPECT_EQ (restored.parameters.getRawParameterValue (id)->load(), source.parameters.getRawParameterValue (id)->load())
+            << id << " in the other slot";
+    }
+}
+
 TEST (StateBlock, PropertiesReadTheirDefaultsWhenAbsent)
 {
     HalyardProcessor processor;
