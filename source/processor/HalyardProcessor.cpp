@@ -11,7 +11,6 @@
 #include <cmath>
 
 using halyard::MachineSettings;
-using halyard::StereoSample;
 
 namespace
 {

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <atomic>
-#include <vector>
 
 class HalyardProcessor : public juce::AudioProcessor, public juce::AudioProcessorListener
 {
