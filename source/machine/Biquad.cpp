@@ -6,9 +6,7 @@ namespace
 {
     BiquadSection<double> section (double b0, double b1, double b2, double a1, double a2) noexcept
     {
-        BiquadSection<double> biquad;
-        static_cast<BiquadCoefficients&> (biquad) = { b0, b1, b2, a1, a2 };
-        return biquad;
+        return { b0, b1, b2, a1, a2 };
     }
 } // namespace
 
@@ -28,9 +26,13 @@ BiquadCascade makeOutputCascade() noexcept
 
 StereoBiquadCascade forBothChannels (const BiquadCascade& cascade) noexcept
 {
+    const auto both = [] (double coefficient) { return DoublePair { coefficient, coefficient }; };
     StereoBiquadCascade stereo;
     for (size_t k = 0; k < stereo.sections.size(); ++k)
-        static_cast<BiquadCoefficients&> (stereo.sections[k]) = cascade.sections[k];
+    {
+        const auto& mono = cascade.sections[k];
+        stereo.sections[k] = { both (mono.b0), both (mono.b1), both (mono.b2), both (mono.a1), both (mono.a2) };
+    }
     return stereo;
 }
 } // namespace halyard

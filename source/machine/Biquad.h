@@ -4,19 +4,17 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace halyard
 {
-struct BiquadCoefficients
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-};
-
 // Transposed direct form II section, double precision throughout. Sample is double for one channel,
-// or DoublePair for two channels through the same section.
+// or DoublePair for two channels through the same section; the coefficients are held in the same type,
+// so that two channels multiply without spreading each coefficient first.
 template <typename Sample>
-struct BiquadSection : BiquadCoefficients
+struct BiquadSection
 {
+    Sample b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
     Sample s1 {}, s2 {};
 
     Sample process (Sample x) noexcept
@@ -24,6 +22,15 @@ struct BiquadSection : BiquadCoefficients
         const Sample y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    // The same for a zero input, as between two zero-stuffed samples.
+    Sample processZero() noexcept
+    {
+        const Sample y = s1;
+        s1 = s2 - a1 * y;
+        s2 = -(a2 * y);
         return y;
     }
 
@@ -41,6 +48,14 @@ struct BiquadCascadeOf
     {
         for (auto& section : sections)
             x = section.process (x);
+        return x;
+    }
+
+    Sample processZero() noexcept
+    {
+        Sample x = sections[0].processZero();
+        for (std::size_t k = 1; k < sections.size(); ++k)
+            x = sections[k].process (x);
         return x;
     }
 

@@ -173,9 +173,10 @@ StereoSample Machine::runResampled (float x) noexcept
 StereoSample Machine::runCore (float x) noexcept
 {
     const double filtered = inputFilter.process (x);
-    const DoublePair tick = betweenTicks ? DoublePair {} : programTick (static_cast<float> (filtered));
-    betweenTicks = ! betweenTicks;
-    const DoublePair out = outputFilter.process (tick);
+    const bool tickDue = ! betweenTicks;
+    betweenTicks = tickDue;
+    const DoublePair out = tickDue ? outputFilter.process (programTick (static_cast<float> (filtered)))
+                                   : outputFilter.processZero();
     return { static_cast<float> (out[0]), static_cast<float> (out[1]) };
 }
 
