@@ -8,7 +8,10 @@
 #include "state/StateBlock.h"
 #include "state/StateProperties.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 using halyard::MachineSettings;
 
@@ -25,14 +28,20 @@ bool isOn (const std::atomic<float>* raw) noexcept { return raw->load (std::memo
 
 float valueOf (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
 
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+// As a comparison rather than std::isfinite, so that loops over it vectorise.
+float finiteOrZero (float x) noexcept { return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f; }
 
+// Four running maxima side by side, so that the loop vectorises; the maximum comes out the same in any order.
 float peakOf (const float* samples, int numSamples) noexcept
 {
-    auto peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    return peak;
+    std::array<float, 4> lanes {};
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (size_t k = 0; k < lanes.size(); ++k)
+            lanes[k] = std::max (lanes[k], std::abs (samples[i + (int) k]));
+    for (; i < numSamples; ++i)
+        lanes[0] = std::max (lanes[0], std::abs (samples[i]));
+    return std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
 }
 
 void raiseTo (std::atomic<float>& meter, float value) noexcept
@@ -233,15 +242,7 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
 {
     const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto left = finiteOrZero (inLeft[i]);
-        const auto right = finiteOrZero (inRight[i]);
-        stretch.dryLeft[(size_t) i] = left;
-        stretch.dryRight[(size_t) i] = right;
-        stretch.machineInput[(size_t) i] = numInputs == 2 ? (left + right) * 0.5f : left;
-        stretch.detector[(size_t) i] = std::max (std::abs (left), std::abs (right));
-    }
+    takeInput (inLeft, inRight, numSamples);
 
     chain.preDelay (stretch.machineInput.data(), numSamples);
     runMachines (numSamples, stereoOut);
@@ -252,6 +253,27 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
         mixStereo (block, peak);
     else
         mixMono (block, peak);
+}
+
+// The stretch's input, made finite: the dry pair, the machines' mono input and the duck's detector.
+void HalyardProcessor::takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        stretch.dryLeft[i] = finiteOrZero (inLeft[i]);
+        stretch.dryRight[i] = finiteOrZero (inRight[i]);
+    }
+    if (numInputs == 2)
+    {
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+            stretch.machineInput[i] = (stretch.dryLeft[i] + stretch.dryRight[i]) * 0.5f;
+    }
+    else
+    {
+        std::copy_n (stretch.dryLeft.begin(), numSamples, stretch.machineInput.begin());
+    }
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+        stretch.detector[i] = std::max (std::abs (stretch.dryLeft[i]), std::abs (stretch.dryRight[i]));
 }
 
 // The mix gains and the mono fold-down are taken after each sample, as the machine moves them. The
@@ -281,29 +303,22 @@ void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
 
 void HalyardProcessor::mixStereo (const BlockChannels& block, float& peak) noexcept
 {
-    auto blockPeak = peak;
     for (size_t i = 0; i < (size_t) block.numSamples; ++i)
     {
-        const auto left = stretch.dryLeft[i] * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
-        const auto right = stretch.dryRight[i] * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
-        block.outLeft[i] = left;
-        block.outRight[i] = right;
-        blockPeak = std::max ({ blockPeak, std::abs (left), std::abs (right) });
+        block.outLeft[i] = stretch.dryLeft[i] * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
+        block.outRight[i] = stretch.dryRight[i] * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
     }
-    peak = blockPeak;
+    peak = std::max ({ peak, peakOf (block.outLeft, block.numSamples), peakOf (block.outRight, block.numSamples) });
 }
 
 void HalyardProcessor::mixMono (const BlockChannels& block, float& peak) noexcept
 {
-    auto blockPeak = peak;
     for (size_t i = 0; i < (size_t) block.numSamples; ++i)
     {
         const auto wet = stretch.wetLeft[i] + stretch.wetRight[i];
-        const auto out = wet * stretch.monoFold[i] * stretch.wetGain[i] + stretch.dryLeft[i] * stretch.dryGain[i];
-        block.outLeft[i] = out;
-        blockPeak = std::max (blockPeak, std::abs (out));
+        block.outLeft[i] = wet * stretch.monoFold[i] * stretch.wetGain[i] + stretch.dryLeft[i] * stretch.dryGain[i];
     }
-    peak = blockPeak;
+    peak = std::max (peak, peakOf (block.outLeft, block.numSamples));
 }
 
 void HalyardProcessor::passSamplesThrough (const BlockChannels& block, float& peak) noexcept
