@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using halyard::MachineSettings;
@@ -31,17 +33,24 @@ float valueOf (const std::atomic<float>* raw) noexcept { return raw->load (std::
 // As a comparison rather than std::isfinite, so that loops over it vectorise.
 float finiteOrZero (float x) noexcept { return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f; }
 
-// Four running maxima side by side, so that the loop vectorises; the maximum comes out the same in any order.
+// Four running maxima side by side in one vector; the maximum comes out the same in any order.
 float peakOf (const float* samples, int numSamples) noexcept
 {
-    std::array<float, 4> lanes {};
+    using FloatQuad = float __attribute__ ((vector_size (4 * sizeof (float))));
+    using BitsQuad = uint32_t __attribute__ ((vector_size (4 * sizeof (float))));
+    FloatQuad peaks {};
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
-        for (size_t k = 0; k < lanes.size(); ++k)
-            lanes[k] = std::max (lanes[k], std::abs (samples[i + (int) k]));
+    {
+        FloatQuad x;
+        std::memcpy (&x, samples + i, sizeof (x));
+        const auto magnitude = (FloatQuad) ((BitsQuad) x & 0x7fffffffu);
+        peaks = magnitude > peaks ? magnitude : peaks;
+    }
+    auto peak = std::max ({ peaks[0], peaks[1], peaks[2], peaks[3] });
     for (; i < numSamples; ++i)
-        lanes[0] = std::max (lanes[0], std::abs (samples[i]));
-    return std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
 }
 
 void raiseTo (std::atomic<float>& meter, float value) noexcept
