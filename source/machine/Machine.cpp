@@ -161,6 +161,17 @@ void Machine::processSample (float x, float& outL, float& outR) noexcept
     }
 }
 
+void Machine::processBlock (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
+                            int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        processSample (input[i], outL[i], outR[i]);
+        wetGains[i] = gains.wet;
+        dryGains[i] = gains.dry;
+    }
+}
+
 StereoSample Machine::runResampled (float x) noexcept
 {
     inputResampler.push ({ x }, [this] (Resampler<1>::Frame coreSample) {

@@ -27,8 +27,8 @@ namespace halyard
 // which band-limits and keeps every second sample for the converter model and the programs at 24 kHz
 // (one program tick), then interpolates back. Every delay inside is counted in program ticks.
 //
-// Life cycle: applySettings, then prepare (audio stopped), then processSample and applySettings on the
-// audio thread; nothing allocates after prepare.
+// Life cycle: applySettings, then prepare (audio stopped), then processSample or processBlock and
+// applySettings on the audio thread; nothing allocates after prepare.
 class Machine
 {
 public:
@@ -40,6 +40,9 @@ public:
     void reset() noexcept;
     void applySettings (const MachineSettings& newSettings) noexcept;
     void processSample (float x, float& outL, float& outR) noexcept;
+    // processSample over a block, with the wet and dry gains after each sample.
+    void processBlock (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
+                       int numSamples) noexcept;
 
     float wetGain() const noexcept { return gains.wet; }
     float dryGain() const noexcept { return gains.dry; }

@@ -289,14 +289,23 @@ void HalyardProcessor::takeInput (const float* inLeft, const float* inRight, int
 // duck's envelope follows here, where its sample-to-sample dependency hides behind the machine's work.
 void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
 {
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    if (stereoOut)
     {
-        stretch.envelope[i] = chain.followDetector (stretch.detector[i]);
-        machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
-        stretch.wetGain[i] = machine1.wetGain();
-        stretch.dryGain[i] = machine1.dryGain();
-        if (! stereoOut)
+        machine1.processBlock (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(),
+                               stretch.wetGain.data(), stretch.dryGain.data(), numSamples);
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+            stretch.envelope[i] = chain.followDetector (stretch.detector[i]);
+    }
+    else
+    {
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+        {
+            stretch.envelope[i] = chain.followDetector (stretch.detector[i]);
+            machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
+            stretch.wetGain[i] = machine1.wetGain();
+            stretch.dryGain[i] = machine1.dryGain();
             stretch.monoFold[i] = monoFoldDownGain (machine1.currentProgram());
+        }
     }
 
     if (! dual.active)

@@ -284,4 +284,48 @@ TEST (MachineConverter, HissOnlyWithTheNoiseSwitch)
             EXPECT_NEAR (decibels (level), -95.0, 3.0);
     }
 }
+TEST (MachineBlocks, ABlockSoundsAndMovesItsGainsExactlyAsSampleBySample)
+{
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        MachineSettings settings = programSettings (ProgramId::reverb);
+        auto bySample = preparedMachine (rate, settings);
+        auto byBlock = preparedMachine (rate, settings);
+        auto input = noise (20000, 2.0f);
+        input[5000] = std::numeric_limits<float>::quiet_NaN();
+
+        std::vector<float> left (input.size()), right (input.size()), wet (input.size()), dry (input.size());
+        constexpr std::size_t mixChange = 819; // where the fourth block starts
+        std::size_t start = 0;
+        for (const int length : { 1, 7, 300, 511, 1000, 4096, 1, 2 })
+        {
+            if (start == mixChange)
+            {
+                settings.mix = 0.3f;
+                byBlock->applySettings (settings);
+            }
+            byBlock->processBlock (input.data() + start, left.data() + start, right.data() + start, wet.data() + start,
+                                   dry.data() + start, length);
+            start += (std::size_t) length;
+        }
+        byBlock->processBlock (input.data() + start, left.data() + start, right.data() + start, wet.data() + start,
+                               dry.data() + start, (int) (input.size() - start));
+
+        MachineSettings replay = programSettings (ProgramId::reverb);
+        for (std::size_t n = 0; n < input.size(); ++n)
+        {
+            if (n == mixChange)
+            {
+                replay.mix = 0.3f;
+                bySample->applySettings (replay);
+            }
+            float l = 0.0f, r = 0.0f;
+            bySample->processSample (input[n], l, r);
+            ASSERT_EQ (l, left[n]) << rate << " Hz, sample " << n;
+            ASSERT_EQ (r, right[n]) << rate << " Hz, sample " << n;
+            ASSERT_EQ (bySample->wetGain(), wet[n]) << rate << " Hz, sample " << n;
+            ASSERT_EQ (bySample->dryGain(), dry[n]) << rate << " Hz, sample " << n;
+        }
+    }
+}
 } // namespace halyard
