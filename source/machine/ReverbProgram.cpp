@@ -200,7 +200,7 @@ void ReverbProgram::update (const MachineSettings& settings) noexcept
     const int lf = std::clamp (settings.lf, 0, 3);
     const int hf = std::clamp (settings.hf, 0, 3);
     for (size_t i = 0; i < loops.size(); ++i)
-        designLoop (loops[i], loopLayouts[i].length, time, lf, hf);
+        designLoop (i, time, lf, hf);
 
     const auto t = (size_t) time;
     const double compensation = std::sqrt ((0.0575 * nominalTime[t] + 0.0453) / levelDivisor[t]);
@@ -210,18 +210,22 @@ void ReverbProgram::update (const MachineSettings& settings) noexcept
 }
 
 // The loop gain gives the mid RT60; the shelves turn it into the low and high RT60 of the tables.
-void ReverbProgram::designLoop (Loop& loop, int length, int time, int lf, int hf) noexcept
+void ReverbProgram::designLoop (std::size_t index, int time, int lf, int hf) noexcept
 {
     const auto t = (size_t) time;
-    const double x = -3.0 * length / programRate;
+    const double x = -3.0 * loopLayouts[index].length / programRate;
     const double gain = std::pow (10.0, x / midRt60[t]);
-    designLowShelf (loop.lowShelf, lowCorner[t][(size_t) lf], std::pow (10.0, x / lowRt60[t][(size_t) lf]) / gain);
-    designHighShelf (loop.highShelf, std::min (highCorner[t][(size_t) hf], highCornerLimit),
+    FirstOrderFilter lowShelf, highShelf;
+    designLowShelf (lowShelf, lowCorner[t][(size_t) lf], std::pow (10.0, x / lowRt60[t][(size_t) lf]) / gain);
+    designHighShelf (highShelf, std::min (highCorner[t][(size_t) hf], highCornerLimit),
                      std::pow (10.0, x / highRt60[t][(size_t) hf]) / gain);
-    loop.gain = static_cast<float> (gain);
+    loopGains[index] = static_cast<float> (gain);
+    loopLowShelves.setLane (index, lowShelf);
+    loopHighShelves.setLane (index, highShelf);
 
-    loop.tapLowShelf.copyCoefficients (loop.lowShelf);
-    loop.tapHighShelf.copyCoefficients (loop.highShelf);
+    auto& loop = loops[index];
+    loop.tapLowShelf.copyCoefficients (lowShelf);
+    loop.tapHighShelf.copyCoefficients (highShelf);
 }
 
 void ReverbProgram::clear (bool resetPositions) noexcept
@@ -233,9 +237,11 @@ void ReverbProgram::clear (bool resetPositions) noexcept
     for (auto& loop : loops)
     {
         loop.line.clear (resetPositions);
-        for (auto* shelf : { &loop.lowShelf, &loop.highShelf, &loop.tapLowShelf, &loop.tapHighShelf })
-            shelf->reset();
+        loop.tapLowShelf.reset();
+        loop.tapHighShelf.reset();
     }
+    loopLowShelves.reset();
+    loopHighShelves.reset();
     for (auto& line : outputLines)
         line.clear (resetPositions);
     dcState = 0.0f;
@@ -253,18 +259,16 @@ StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float 
     const float diffused = diffuse (early.first);
     rearDirectLine.push (diffused);
 
-    std::array<float, 3> loopOutputs {};
+    FloatQuad loopOutputs {};
     for (size_t i = 0; i < loops.size(); ++i)
         loopOutputs[i] = loops[i].line.readBeforePush (loopLayouts[i].length);
 
     const auto sums = sumTaps (modulation.advance());
 
     const float loopInput = static_cast<float> (voicing.inputGain) * inputShelf.process (diffused);
+    const FloatQuad fed = loopInput - loopGains * loopHighShelves.process (loopLowShelves.process (loopOutputs));
     for (size_t i = 0; i < loops.size(); ++i)
-    {
-        auto& loop = loops[i];
-        loop.line.push (loopInput - loop.gain * loop.highShelf.process (loop.lowShelf.process (loopOutputs[i])));
-    }
+        loops[i].line.push (fed[i]);
     for (size_t k = 0; k < outputLines.size(); ++k)
         outputLines[k].push (outputLineGain * sums[k]);
 
@@ -333,7 +337,7 @@ void ReverbProgram::addLoopTaps (std::array<float, 4>& sums, const std::array<do
     for (size_t j = 0; j < moving.size(); ++j)
         moving[j] = loop.line.readFractionalBeforePush (layout.movingTap[j] + offsets[layout.modulator[j]]);
     if constexpr (layout.shelvesFirstMovingTap)
-        moving[0] = loop.gain * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
+        moving[0] = loopGains[loopIndex] * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
 
     for (size_t k = 0; k < sums.size(); ++k)
         sums[k] += fixed * layout.fixedWeights[k] + movingGain * (moving[0] * layout.movingWeights[0][k])

@@ -34,7 +34,7 @@ public:
     // rearBlend: 0 = FRONT pair, 1 = REAR pair.
     StereoSample process (float in, const LeverSlot& predelay, float rearBlend) noexcept;
 
-    float loopGain (int loop) const noexcept { return loops[static_cast<std::size_t> (loop)].gain; }
+    float loopGain (int loop) const noexcept { return loopGains[static_cast<std::size_t> (loop)]; }
     float outputLevelTarget() const noexcept { return levelTarget; }
 
 private:
@@ -48,8 +48,6 @@ private:
     struct Loop
     {
         DelayLine line;
-        float gain = 0.0f;
-        FirstOrderFilter lowShelf, highShelf;       // in the loop
         FirstOrderFilter tapLowShelf, tapHighShelf; // on the first moving tap (loops 2 and 3)
     };
 
@@ -64,11 +62,14 @@ private:
     std::array<float, 4> sumTaps (const std::array<double, 3>& offsets) noexcept;
     template <std::size_t loopIndex>
     void addLoopTaps (std::array<float, 4>& sums, const std::array<double, 3>& offsets) noexcept;
-    void designLoop (Loop& loop, int length, int time, int lf, int hf) noexcept;
+    void designLoop (std::size_t index, int time, int lf, int hf) noexcept;
 
     DelayLine inputLine, rearDirectLine;
     std::array<DelayLine, 3> diffusers;
     std::array<Loop, 3> loops;
+    // The three loops side by side, one per lane: their gains and the shelves inside them.
+    FloatQuad loopGains {};
+    FirstOrderFilters loopLowShelves, loopHighShelves;
     std::array<DelayLine, 4> outputLines;
 
     float dcState = 0.0f;
