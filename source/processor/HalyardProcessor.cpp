@@ -1,6 +1,7 @@
 #include "processor/HalyardProcessor.h"
 
 #include "editor/HalyardEditor.h"
+#include "machine/FloatQuad.h"
 #include "machine/SharedTables.h"
 #include "processor/ParameterLayout.h"
 #include "state/FactoryPresets.h"
@@ -36,7 +37,7 @@ float finiteOrZero (float x) noexcept { return std::abs (x) <= std::numeric_limi
 // Four running maxima side by side in one vector; the maximum comes out the same in any order.
 float peakOf (const float* samples, int numSamples) noexcept
 {
-    using FloatQuad = float __attribute__ ((vector_size (4 * sizeof (float))));
+    using halyard::FloatQuad;
     using BitsQuad = uint32_t __attribute__ ((vector_size (4 * sizeof (float))));
     FloatQuad peaks {};
     int i = 0;
