@@ -253,6 +253,7 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
     const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
 
     takeInput (inLeft, inRight, numSamples);
+    chain.followDetector (stretch.detector.data(), stretch.envelope.data(), numSamples);
 
     chain.preDelay (stretch.machineInput.data(), numSamples);
     runMachines (numSamples, stereoOut);
@@ -286,22 +287,19 @@ void HalyardProcessor::takeInput (const float* inLeft, const float* inRight, int
         stretch.detector[i] = std::max (std::abs (stretch.dryLeft[i]), std::abs (stretch.dryRight[i]));
 }
 
-// The mix gains and the mono fold-down are taken after each sample, as the machine moves them. The
-// duck's envelope follows here, where its sample-to-sample dependency hides behind the machine's work.
+// The mix gains are taken after each sample, as the machine moves them, and for a mono output the
+// fold-down of the program that sounded.
 void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
 {
     if (stereoOut)
     {
         machine1.processBlock (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(),
                                stretch.wetGain.data(), stretch.dryGain.data(), numSamples);
-        for (size_t i = 0; i < (size_t) numSamples; ++i)
-            stretch.envelope[i] = chain.followDetector (stretch.detector[i]);
     }
     else
     {
         for (size_t i = 0; i < (size_t) numSamples; ++i)
         {
-            stretch.envelope[i] = chain.followDetector (stretch.detector[i]);
             machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
             stretch.wetGain[i] = machine1.wetGain();
             stretch.dryGain[i] = machine1.dryGain();

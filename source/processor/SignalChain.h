@@ -30,13 +30,18 @@ public:
     // In place, over a block: the Pre+ delay of the machines' input.
     void preDelay (float* samples, int numSamples) noexcept { preDelayLine.process (samples, numSamples); }
 
-    // The duck's envelope after one more sample of input level. It runs whether the duck is on or
-    // not, sample by sample beside the machines, and processWet takes what it returned.
-    double followDetector (float detector) noexcept
+    // The duck's envelope after each sample of input level, for processWet to take. It runs whether the
+    // duck is on or not; held in a local, it stays in a register from sample to sample.
+    void followDetector (const float* detector, double* envelope, int numSamples) noexcept
     {
-        const auto a = std::abs (static_cast<double> (detector));
-        env = a > env ? a : env + (a - env) * envRelease;
-        return env;
+        auto e = env;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto a = std::abs (static_cast<double> (detector[i]));
+            e = a > e ? a : e + (a - e) * envRelease;
+            envelope[i] = e;
+        }
+        env = e;
     }
 
     // In place, over a block: the wet pair's stages, the duck following the envelope of each sample.

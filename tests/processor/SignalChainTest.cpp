@@ -95,7 +95,8 @@ protected:
     double reductionAfter (float detectorLevel)
     {
         float left = 1.0f, right = 1.0f;
-        const auto envelope = chain.followDetector (detectorLevel);
+        double envelope = 0.0;
+        chain.followDetector (&detectorLevel, &envelope, 1);
         chain.processWet (&envelope, &left, &right, 1, true);
         return -decibels (left);
     }
