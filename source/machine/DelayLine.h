@@ -5,6 +5,27 @@
 
 namespace halyard
 {
+// A delay in ticks (not negative) as its whole ticks and the fraction of a tick beyond them.
+struct SplitDelay
+{
+    int whole;
+    float fraction;
+};
+
+inline SplitDelay splitDelay (double delay) noexcept
+{
+    const int whole = static_cast<int> (delay);
+    return { whole, static_cast<float> (delay - whole) };
+}
+
+// Linear interpolation between the taps at the two whole delays around `delay`, read through
+// readAt (int wholeDelay).
+template <typename ReadAt>
+float interpolatedTap (SplitDelay delay, ReadAt readAt) noexcept
+{
+    return (1.0f - delay.fraction) * readAt (delay.whole) + delay.fraction * readAt (delay.whole + 1);
+}
+
 // Ring buffer of one value per program tick. Delay d reads x[n - d], x[n] being the value the line
 // receives in the current tick: `read` is for use after this tick's push, `readBeforePush` before it.
 class DelayLine
@@ -27,17 +48,13 @@ public:
     // Linear interpolation between the two neighbouring whole delays; read after this tick's push.
     float readFractional (double delay) const noexcept
     {
-        const int whole = static_cast<int> (delay);
-        const auto fraction = static_cast<float> (delay - whole);
-        return (1.0f - fraction) * read (whole) + fraction * read (whole + 1);
+        return interpolatedTap (splitDelay (delay), [this] (int whole) { return read (whole); });
     }
 
     // The same interpolation for a line read before this tick's push.
     float readFractionalBeforePush (double delay) const noexcept
     {
-        const int whole = static_cast<int> (delay);
-        const auto fraction = static_cast<float> (delay - whole);
-        return (1.0f - fraction) * readBeforePush (whole) + fraction * readBeforePush (whole + 1);
+        return interpolatedTap (splitDelay (delay), [this] (int whole) { return readBeforePush (whole); });
     }
 
     int capacity() const noexcept { return static_cast<int> (buffer.size()); }

@@ -6,8 +6,9 @@
 namespace halyard
 {
 // Reads `line` at the slot's current value plus `offset` and, while the slot crossfades, blends towards
-// the tap at its next value.
-inline float readSlotTap (const DelayLine& line, const LeverSlot& slot, int offset) noexcept
+// the tap at its next value. Line: a DelayLine after this tick's push, or one line of a LineBank.
+template <typename Line>
+float readSlotTap (const Line& line, const LeverSlot& slot, int offset) noexcept
 {
     const float tap = line.read (slot.current + offset);
     if (! slot.isCrossfading())

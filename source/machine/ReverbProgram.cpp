@@ -100,12 +100,7 @@ namespace
           { { { -1, 1, -1, 1 }, { -1, 1, 1, -1 }, { -1, -1, -1, -1 } } }, true },
     } };
 
-    constexpr std::array<int, 3> loopMinimumLength { 2177, 2447, 2691 };
     constexpr std::array<int, 3> diffuserDelay { 41, 132, 356 };
-    constexpr std::array<int, 3> diffuserMinimumLength { 51, 141, 365 };
-    constexpr int inputMinimumLength = 2555;
-    constexpr int rearDirectMinimumLength = 487;
-    constexpr int outputMinimumLength = 1927;
 
     constexpr float allpassGain = 0.70711f;
     constexpr float outputLineGain = 0.6247f;
@@ -167,14 +162,7 @@ ReverbProgram::ReverbProgram() : modulation (modulationShape()) {}
 
 void ReverbProgram::prepare (const MachineSettings& settings)
 {
-    inputLine.prepare (inputMinimumLength);
-    rearDirectLine.prepare (rearDirectMinimumLength);
-    for (size_t k = 0; k < diffusers.size(); ++k)
-        diffusers[k].prepare (diffuserMinimumLength[k]);
-    for (size_t i = 0; i < loops.size(); ++i)
-        loops[i].line.prepare (loopMinimumLength[i]);
-    for (auto& line : outputLines)
-        line.prepare (outputMinimumLength);
+    lines.prepare();
 
     dcCoefficient = std::exp (-2.0 * std::numbers::pi * 20.0 / programRate);
 
@@ -230,20 +218,14 @@ void ReverbProgram::designLoop (std::size_t index, int time, int lf, int hf) noe
 
 void ReverbProgram::clear (bool resetPositions) noexcept
 {
-    inputLine.clear (resetPositions);
-    rearDirectLine.clear (resetPositions);
-    for (auto& line : diffusers)
-        line.clear (resetPositions);
+    lines.clear (resetPositions);
     for (auto& loop : loops)
     {
-        loop.line.clear (resetPositions);
         loop.tapLowShelf.reset();
         loop.tapHighShelf.reset();
     }
     loopLowShelves.reset();
     loopHighShelves.reset();
-    for (auto& line : outputLines)
-        line.clear (resetPositions);
     dcState = 0.0f;
     toneFilter.reset();
     inputShelf.reset();
@@ -254,34 +236,35 @@ StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float 
     levelImmediate = false;
     level += (levelTarget - level) * levelGlide;
 
-    inputLine.push (toneFilter.process (blockDc (in)));
+    lines.advance();
+    lines.write (inputLine, toneFilter.process (blockDc (in)));
     const EarlyTaps early = readEarlyTaps (predelay);
     const float diffused = diffuse (early.first);
-    rearDirectLine.push (diffused);
+    lines.write (rearDirectLine, diffused);
 
     FloatQuad loopOutputs {};
     for (size_t i = 0; i < loops.size(); ++i)
-        loopOutputs[i] = loops[i].line.readBeforePush (loopLayouts[i].length);
+        loopOutputs[i] = lines.read (loopLine (i), loopLayouts[i].length);
 
     const auto sums = sumTaps (modulation.advance());
 
     const float loopInput = static_cast<float> (voicing.inputGain) * inputShelf.process (diffused);
     const FloatQuad fed = loopInput - loopGains * loopHighShelves.process (loopLowShelves.process (loopOutputs));
     for (size_t i = 0; i < loops.size(); ++i)
-        loops[i].line.push (fed[i]);
-    for (size_t k = 0; k < outputLines.size(); ++k)
-        outputLines[k].push (outputLineGain * sums[k]);
+        lines.write (loopLine (i), fed[i]);
+    for (size_t k = 0; k < sums.size(); ++k)
+        lines.write (outputLine (k), outputLineGain * sums[k]);
 
-    const float frontLeft = level * outputLines[1].read (frontLeftDelay) + early.left;
-    const float frontRight = level * outputLines[0].read (0) + early.right;
+    const float frontLeft = level * lines.read (outputLine (1), frontLeftDelay) + early.left;
+    const float frontRight = level * lines.read (outputLine (0), 0) + early.right;
     if (rearBlend <= 0.0f)
         return { frontLeft, frontRight };
 
     const auto directGain = static_cast<float> (voicing.rearDirectGain * voicing.earlyGain);
-    const float rearLeft = -directGain * rearDirectLine.read (rearLeftDelay)
-                           + level * outputLines[2].read (rearLeftDelay);
-    const float rearRight = directGain * rearDirectLine.read (rearRightDelay)
-                            + level * outputLines[3].read (rearRightDelay);
+    const float rearLeft = -directGain * lines.read (rearDirectLine, rearLeftDelay)
+                           + level * lines.read (outputLine (2), rearLeftDelay);
+    const float rearRight = directGain * lines.read (rearDirectLine, rearRightDelay)
+                            + level * lines.read (outputLine (3), rearRightDelay);
     return { frontLeft + (rearLeft - frontLeft) * rearBlend, frontRight + (rearRight - frontRight) * rearBlend };
 }
 
@@ -296,7 +279,7 @@ ReverbProgram::EarlyTaps ReverbProgram::readEarlyTaps (const LeverSlot& predelay
 {
     std::array<float, earlyTapCount> t {};
     for (size_t o = 0; o < t.size(); ++o)
-        t[o] = readSlotTap (inputLine, predelay, 1 + earlyTapOffset[o]);
+        t[o] = readSlotTap (lines.line (inputLine), predelay, 1 + earlyTapOffset[o]);
     const auto gain = static_cast<float> (voicing.earlyGain);
     return { (0.36f * t[t285] - 0.255f * t[t674] + 0.225f * t[t938]) * gain,
              (0.255f * t[t389] - 0.36f * t[t0] - 0.225f * t[t653]) * gain, t[t0] };
@@ -305,11 +288,12 @@ ReverbProgram::EarlyTaps ReverbProgram::readEarlyTaps (const LeverSlot& predelay
 // Three allpasses in series.
 float ReverbProgram::diffuse (float x) noexcept
 {
-    for (size_t k = 0; k < diffusers.size(); ++k)
+    for (size_t k = 0; k < diffuserDelay.size(); ++k)
     {
-        const float v = diffusers[k].readBeforePush (diffuserDelay[k]);
+        const auto line = firstDiffuserLine + k;
+        const float v = lines.read (line, diffuserDelay[k]);
         const float w = x + allpassGain * v;
-        diffusers[k].push (w);
+        lines.write (line, w);
         x = v - allpassGain * w;
     }
     return x;
@@ -317,25 +301,34 @@ float ReverbProgram::diffuse (float x) noexcept
 
 std::array<float, 4> ReverbProgram::sumTaps (const std::array<double, 3>& offsets) noexcept
 {
+    // Each modulator moves three taps, one in each loop, by the same swing.
+    std::array<SplitDelay, 3> swings {};
+    for (size_t m = 0; m < swings.size(); ++m)
+        swings[m] = splitDelay (offsets[m]);
+
     std::array<float, 4> sums {};
-    addLoopTaps<0> (sums, offsets);
-    addLoopTaps<1> (sums, offsets);
-    addLoopTaps<2> (sums, offsets);
+    addLoopTaps<0> (sums, swings);
+    addLoopTaps<1> (sums, swings);
+    addLoopTaps<2> (sums, swings);
     return sums;
 }
 
 // One loop's taps into the four sums, with its layout known to the compiler.
 template <std::size_t loopIndex>
-void ReverbProgram::addLoopTaps (std::array<float, 4>& sums, const std::array<double, 3>& offsets) noexcept
+void ReverbProgram::addLoopTaps (std::array<float, 4>& sums, const std::array<SplitDelay, 3>& swings) noexcept
 {
     constexpr auto movingGain = static_cast<float> (voicing.modulatedTapGain);
     constexpr auto& layout = loopLayouts[loopIndex];
     auto& loop = loops[loopIndex];
 
-    const float fixed = layout.fixedGain * 0.75f * loop.line.readBeforePush (layout.fixedTap);
+    constexpr auto line = loopLine (loopIndex);
+    const float fixed = layout.fixedGain * 0.75f * lines.read (line, layout.fixedTap);
     std::array<float, 3> moving {};
     for (size_t j = 0; j < moving.size(); ++j)
-        moving[j] = loop.line.readFractionalBeforePush (layout.movingTap[j] + offsets[layout.modulator[j]]);
+    {
+        const auto swing = swings[layout.modulator[j]];
+        moving[j] = lines.readFractional (line, { layout.movingTap[j] + swing.whole, swing.fraction });
+    }
     if constexpr (layout.shelvesFirstMovingTap)
         moving[0] = loopGains[loopIndex] * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "machine/DelayLine.h"
 #include "machine/FirstOrderFilter.h"
 #include "machine/LeverSlot.h"
+#include "machine/LineBank.h"
 #include "machine/MachineSettings.h"
 #include "machine/ReverbModulation.h"
 #include "machine/Stereo.h"
@@ -45,9 +45,27 @@ private:
         void reset() noexcept { h1 = h2 = h3 = u1 = 0.0f; }
     };
 
+    // The program's lines, in its bank.
+    enum Line : std::size_t
+    {
+        inputLine,
+        rearDirectLine,
+        firstDiffuserLine,
+        firstLoopLine = firstDiffuserLine + 3,
+        firstOutputLine = firstLoopLine + 3,
+        lineCount = firstOutputLine + 4
+    };
+
+    // The longest delay each line is read at, plus one: the predelay lever at its top with the last early
+    // tap, the loops' moving taps at their widest swing.
+    static constexpr std::array<int, lineCount> lineLengths { 2555, 487, 51, 141, 365, 2177, 2447, 2691,
+                                                              1927, 1927, 1927, 1927 };
+
+    static constexpr std::size_t loopLine (std::size_t loop) noexcept { return firstLoopLine + loop; }
+    static constexpr std::size_t outputLine (std::size_t output) noexcept { return firstOutputLine + output; }
+
     struct Loop
     {
-        DelayLine line;
         FirstOrderFilter tapLowShelf, tapHighShelf; // on the first moving tap (loops 2 and 3)
     };
 
@@ -61,16 +79,14 @@ private:
     float diffuse (float x) noexcept;
     std::array<float, 4> sumTaps (const std::array<double, 3>& offsets) noexcept;
     template <std::size_t loopIndex>
-    void addLoopTaps (std::array<float, 4>& sums, const std::array<double, 3>& offsets) noexcept;
+    void addLoopTaps (std::array<float, 4>& sums, const std::array<SplitDelay, 3>& swings) noexcept;
     void designLoop (std::size_t index, int time, int lf, int hf) noexcept;
 
-    DelayLine inputLine, rearDirectLine;
-    std::array<DelayLine, 3> diffusers;
+    LineBank<lineLengths> lines;
     std::array<Loop, 3> loops;
     // The three loops side by side, one per lane: their gains and the shelves inside them.
     FloatQuad loopGains {};
     FirstOrderFilters loopLowShelves, loopHighShelves;
-    std::array<DelayLine, 4> outputLines;
 
     float dcState = 0.0f;
     double dcCoefficient = 0.0;

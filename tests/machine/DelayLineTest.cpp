@@ -1,6 +1,9 @@
 #include "machine/DelayLine.h"
+#include "machine/LineBank.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace halyard
 {
@@ -57,5 +60,34 @@ TEST (DelayLine, ClearKeepsOrResetsThePosition)
     line.push (3.0f);
     EXPECT_EQ (line.read (0), 3.0f);
     EXPECT_EQ (line.read (1), 0.0f);
+}
+constexpr std::array<int, 3> bankLengths { 4096, 3, 500 };
+
+TEST (LineBank, LinesShareThePositionButKeepTheirOwnLengthAndValues)
+{
+    using Bank = LineBank<bankLengths>;
+    EXPECT_EQ (Bank::capacity (0), 4096);
+    EXPECT_EQ (Bank::capacity (1), 4);
+    EXPECT_EQ (Bank::capacity (2), 512);
+
+    Bank bank;
+    bank.prepare();
+    for (int n = 0; n < 5000; ++n)
+    {
+        bank.advance();
+        EXPECT_EQ (bank.read (1, 3), n >= 3 ? n - 3 : 0) << "before the write, delay 3 is three ticks back";
+        bank.write (0, static_cast<float> (-n));
+        bank.write (1, static_cast<float> (n));
+        EXPECT_EQ (bank.read (0, 0), -n);
+        EXPECT_EQ (bank.read (0, 4095), n >= 4095 ? -(n - 4095) : 0);
+        EXPECT_EQ (bank.read (1, 0), n);
+        EXPECT_EQ (bank.read (1, 3), n >= 3 ? n - 3 : 0);
+        EXPECT_EQ (bank.read (2, 511), 0.0f) << "a line nobody writes stays silent";
+    }
+    EXPECT_FLOAT_EQ (bank.readFractional (0, { 2, 0.25f }), -(4999.0f - 2.25f));
+
+    bank.clear (false);
+    EXPECT_EQ (bank.read (0, 0), 0.0f);
+    EXPECT_EQ (bank.read (1, 2), 0.0f);
 }
 } // namespace halyard
