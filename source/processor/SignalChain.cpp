@@ -98,20 +98,29 @@ namespace
     }
 
     // Width w takes (1 + w) / 2 of a side's own signal and (1 - w) / 2 of the other's: mid and side, the
-    // side scaled by w.
-    void widenPair (float& left, float& right, double halfWidth) noexcept
+    // side scaled by w. Each gain is held for both sides of a pair.
+    struct WidthGains
     {
-        const auto own = 0.5 + halfWidth, other = 0.5 - halfWidth;
-        const auto l = static_cast<double> (left), r = static_cast<double> (right);
-        left = static_cast<float> (l * own + r * other);
-        right = static_cast<float> (r * own + l * other);
+        DoublePair own, other;
+    };
+
+    WidthGains widthGains (double width) noexcept
+    {
+        const auto halfWidth = 0.5 * width;
+        return { DoublePair {} + (0.5 + halfWidth), DoublePair {} + (0.5 - halfWidth) };
     }
 
-    // The same for a pair, with its swapped copy.
-    DoublePair widened (DoublePair x, double halfWidth) noexcept
+    DoublePair widened (DoublePair x, const WidthGains& gains) noexcept
     {
         const DoublePair swapped { x[1], x[0] };
-        return x * (0.5 + halfWidth) + swapped * (0.5 - halfWidth);
+        return x * gains.own + swapped * gains.other;
+    }
+
+    void widenPair (float& left, float& right, const WidthGains& gains) noexcept
+    {
+        const auto x = widened (DoublePair { left, right }, gains);
+        left = static_cast<float> (x[0]);
+        right = static_cast<float> (x[1]);
     }
 } // namespace
 
@@ -193,7 +202,7 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
     const auto heldGain = gainHolds ? state.gainAfter (envelope[0], *this) : 1.0;
     auto lowCut = lowCutFilter.settledCore();
     auto highCut = highCutFilter.settledCore();
-    const auto halfWidth = 0.5 * widthCurrent;
+    const auto width = widthGains (widthCurrent);
 
     const auto front = [&] (int i) {
         DoublePair x { left[i], right[i] };
@@ -215,7 +224,7 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
         if constexpr (highCutOn)
             x = highCut.template filter<false> (x, 1.0);
         if (widthOn)
-            x = widened (x, halfWidth);
+            x = widened (x, width);
         left[i] = static_cast<float> (x[0]);
         right[i] = static_cast<float> (x[1]);
     };
@@ -251,13 +260,13 @@ void SignalChain::widen (float* left, float* right, int numSamples) noexcept
     {
         widthCurrent = --widthRemaining == 0 ? widthTarget : widthCurrent + widthStep;
         if (widthCurrent != 1.0)
-            widenPair (left[i], right[i], 0.5 * widthCurrent);
+            widenPair (left[i], right[i], widthGains (widthCurrent));
     }
 
     if (widthCurrent == 1.0)
         return;
-    const auto halfWidth = 0.5 * widthCurrent;
+    const auto gains = widthGains (widthCurrent);
     for (; i < numSamples; ++i)
-        widenPair (left[i], right[i], halfWidth);
+        widenPair (left[i], right[i], gains);
 }
 } // namespace halyard
