@@ -199,22 +199,23 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
     const auto ducking = isDucking();
     // The first sample's gain is what a holding gain stays at; taking it changes nothing.
     const auto gainHolds = ducking && state.holdsThrough (envelope, numSamples, *this);
-    const auto heldGain = gainHolds ? state.gainAfter (envelope[0], *this) : 1.0;
+    const auto gainPerSample = ducking && ! gainHolds;
+    // Multiplying by a gain of 1 changes nothing, so a held gain or none is one multiplication.
+    const DoublePair heldGain = DoublePair {} + (gainHolds ? state.gainAfter (envelope[0], *this) : 1.0);
     auto lowCut = lowCutFilter.settledCore();
     auto highCut = highCutFilter.settledCore();
     const auto width = widthGains (widthCurrent);
 
     const auto front = [&] (int i) {
         DoublePair x { left[i], right[i] };
-        if (gainHolds)
-        {
-            if (heldGain != 1.0)
-                x = x * heldGain;
-        }
-        else if (ducking)
+        if (gainPerSample)
         {
             if (const auto gain = state.gainAfter (envelope[i], *this); gain != 1.0)
                 x = x * gain;
+        }
+        else
+        {
+            x = x * heldGain;
         }
         if constexpr (lowCutOn)
             x = lowCut.template filter<true> (x, 1.0);
