@@ -18,6 +18,8 @@ namespace
     // Includes the factor 2 that restores the level halved by zero stuffing.
     constexpr double outputGain = 2.08666;
 
+    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
     float sanitisedMix (float mix) noexcept
     {
         if (std::isnan (mix))
@@ -140,35 +142,62 @@ void Machine::jumpToSettings() noexcept
 
 void Machine::processSample (float x, float& outL, float& outR) noexcept
 {
-    if (! std::isfinite (x))
-        x = 0.0f;
     hasProcessed = true;
     gains.advance();
-
-    StereoSample out = directCore ? runCore (x) : runResampled (x);
-    if (! std::isfinite (out.left) || ! std::isfinite (out.right))
-    {
-        out = {};
-        fault = true;
-    }
+    const StereoSample out = finiteOrSilence (runUnit (finiteOrZero (x)));
     outL = out.left;
     outR = out.right;
-
-    if (++hostSampleCounter == healthCheckInterval)
-    {
-        hostSampleCounter = 0;
-        healthCheck();
-    }
+    countHostSamples (1);
 }
 
+// As processSample over each sample, stage by stage between the health checks.
 void Machine::processBlock (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
                             int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    if (numSamples > 0)
+        hasProcessed = true;
+    for (int start = 0; start < numSamples;)
     {
-        processSample (input[i], outL[i], outR[i]);
-        wetGains[i] = gains.wet;
-        dryGains[i] = gains.dry;
+        const int length = std::min (numSamples - start, healthCheckInterval - hostSampleCounter);
+        gains.advance (wetGains + start, dryGains + start, length);
+        for (int i = start; i < start + length; ++i)
+        {
+            const StereoSample out = runUnit (finiteOrZero (input[i]));
+            outL[i] = out.left;
+            outR[i] = out.right;
+        }
+        for (int i = start; i < start + length; ++i)
+        {
+            const StereoSample out = finiteOrSilence ({ outL[i], outR[i] });
+            outL[i] = out.left;
+            outR[i] = out.right;
+        }
+        start += length;
+        countHostSamples (length);
+    }
+}
+
+inline StereoSample Machine::runUnit (float x) noexcept
+{
+    return directCore ? runCore (x) : runResampled (x);
+}
+
+// A non-finite output is silenced and marks a fault for the next health check.
+inline StereoSample Machine::finiteOrSilence (StereoSample out) noexcept
+{
+    if (std::isfinite (out.left) && std::isfinite (out.right))
+        return out;
+    fault = true;
+    return {};
+}
+
+inline void Machine::countHostSamples (int count) noexcept
+{
+    hostSampleCounter += count;
+    if (hostSampleCounter == healthCheckInterval)
+    {
+        hostSampleCounter = 0;
+        healthCheck();
     }
 }
 

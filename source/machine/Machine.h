@@ -54,6 +54,9 @@ public:
     int32_t takeClipCount() noexcept { return inputConverter.takeClipCount(); }
 
 private:
+    StereoSample runUnit (float x) noexcept;
+    StereoSample finiteOrSilence (StereoSample out) noexcept;
+    void countHostSamples (int count) noexcept;
     StereoSample runResampled (float x) noexcept;
     StereoSample runCore (float x) noexcept;
     DoublePair programTick (float v) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace halyard
 {
 // The wet and dry gains the processor mixes with; a change ramps linearly over a given number of samples.
@@ -34,6 +36,20 @@ struct WetDryGains
         }
         wet += wetStep;
         dry += dryStep;
+    }
+
+    // Advances over a block, with the gains after each sample.
+    void advance (float* wetGains, float* dryGains, int numSamples) noexcept
+    {
+        int i = 0;
+        for (; i < numSamples && remaining > 0; ++i)
+        {
+            advance();
+            wetGains[i] = wet;
+            dryGains[i] = dry;
+        }
+        std::fill (wetGains + i, wetGains + numSamples, wet);
+        std::fill (dryGains + i, dryGains + numSamples, dry);
     }
 };
 } // namespace halyard

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -284,7 +285,7 @@ TEST (MachineConverter, HissOnlyWithTheNoiseSwitch)
             EXPECT_NEAR (decibels (level), -95.0, 3.0);
     }
 }
-TEST (MachineBlocks, ABlockSoundsAndMovesItsGainsExactlyAsSampleBySample)
+TEST (MachineBlocks, ABlockSoundsMovesItsGainsAndRecoversExactlyAsSampleBySample)
 {
     for (const double rate : { 48000.0, 44100.0 })
     {
@@ -293,6 +294,7 @@ TEST (MachineBlocks, ABlockSoundsAndMovesItsGainsExactlyAsSampleBySample)
         auto byBlock = preparedMachine (rate, settings);
         auto input = noise (20000, 2.0f);
         input[5000] = std::numeric_limits<float>::quiet_NaN();
+        std::fill_n (input.begin() + 9000, 8, std::numeric_limits<float>::max()); // an overload that resets
 
         std::vector<float> left (input.size()), right (input.size()), wet (input.size()), dry (input.size());
         constexpr std::size_t mixChange = 819; // where the fourth block starts
