@@ -144,7 +144,7 @@ void Machine::processSample (float x, float& outL, float& outR) noexcept
 {
     hasProcessed = true;
     gains.advance();
-    const StereoSample out = finiteOrSilence (runUnit (finiteOrZero (x)));
+    const StereoSample out = finiteOrSilence (runHostSample (finiteOrZero (x)));
     outL = out.left;
     outR = out.right;
     countHostSamples (1);
@@ -162,7 +162,7 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
         gains.advance (wetGains + start, dryGains + start, length);
         for (int i = start; i < start + length; ++i)
         {
-            const StereoSample out = runUnit (finiteOrZero (input[i]));
+            const StereoSample out = runHostSample (finiteOrZero (input[i]));
             outL[i] = out.left;
             outR[i] = out.right;
         }
@@ -177,7 +177,7 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
     }
 }
 
-inline StereoSample Machine::runUnit (float x) noexcept
+inline StereoSample Machine::runHostSample (float x) noexcept
 {
     return directCore ? runCore (x) : runResampled (x);
 }

@@ -54,7 +54,7 @@ public:
     int32_t takeClipCount() noexcept { return inputConverter.takeClipCount(); }
 
 private:
-    StereoSample runUnit (float x) noexcept;
+    StereoSample runHostSample (float x) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
     void countHostSamples (int count) noexcept;
     StereoSample runResampled (float x) noexcept;

@@ -56,8 +56,8 @@ private:
         lineCount = firstOutputLine + 4
     };
 
-    // The longest delay each line is read at, plus one: the predelay lever at its top with the last early
-    // tap, the loops' moving taps at their widest swing.
+    // The least length of each line, longer than every delay it is read at: for the input line the
+    // predelay lever at its top with the last early tap, for the loops their moving taps' widest swing.
     static constexpr std::array<int, lineCount> lineLengths { 2555, 487, 51, 141, 365, 2177, 2447, 2691,
                                                               1927, 1927, 1927, 1927 };
 

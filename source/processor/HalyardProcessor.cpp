@@ -10,7 +10,6 @@
 #include "state/StateProperties.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
