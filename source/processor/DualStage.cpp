@@ -36,19 +36,34 @@ void DualStage::updateGains (const Controls& controls, double sampleRate, bool s
         active = true;
 }
 
-StereoSample DualStage::process (float input, StereoSample machine1Wet, Machine& machine2) noexcept
+void DualStage::process (const float* input, float* wetLeft, float* wetRight, int numSamples, Machine& machine2) noexcept
 {
-    const auto g1 = gain1.advance();
-    const auto g2 = gain2.advance();
-    const auto u = series.advance();
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        processRun (input + start, wetLeft + start, wetRight + start, std::min (runLength, numSamples - start),
+                    machine2);
+    }
+}
 
-    const auto machine1Mono = (machine1Wet.left + machine1Wet.right) * 0.5f;
-    const auto machine2Input = u == 0.0f ? input : (u == 1.0f ? machine1Mono : (1.0f - u) * input + u * machine1Mono);
+void DualStage::processRun (const float* input, float* wetLeft, float* wetRight, int numSamples, Machine& machine2) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        run.gain1[i] = gain1.advance();
+        run.gain2[i] = gain2.advance();
+        const auto u = series.advance();
+        const auto machine1Mono = (wetLeft[i] + wetRight[i]) * 0.5f;
+        run.input[i] = u == 0.0f ? input[i] : (u == 1.0f ? machine1Mono : (1.0f - u) * input[i] + u * machine1Mono);
+    }
 
-    StereoSample machine2Wet;
-    machine2.processSample (machine2Input, machine2Wet.left, machine2Wet.right);
+    machine2.processBlock (run.input.data(), run.left.data(), run.right.data(), run.wetGain.data(), run.dryGain.data(),
+                           numSamples);
 
-    return { g2 * machine2Wet.left + g1 * machine1Wet.left, g2 * machine2Wet.right + g1 * machine1Wet.right };
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        wetLeft[i] = run.gain2[i] * run.left[i] + run.gain1[i] * wetLeft[i];
+        wetRight[i] = run.gain2[i] * run.right[i] + run.gain1[i] * wetRight[i];
+    }
 }
 
 bool DualStage::hasFinished (bool dualOn) const noexcept

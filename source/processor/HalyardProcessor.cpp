@@ -306,15 +306,8 @@ void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
         }
     }
 
-    if (! dual.active)
-        return;
-
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-    {
-        const auto wet = dual.process (stretch.machineInput[i], { stretch.wetLeft[i], stretch.wetRight[i] }, machine2);
-        stretch.wetLeft[i] = wet.left;
-        stretch.wetRight[i] = wet.right;
-    }
+    if (dual.active)
+        dual.process (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, machine2);
 }
 
 void HalyardProcessor::mixStereo (const BlockChannels& block, float& peak) noexcept
