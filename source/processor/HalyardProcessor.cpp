@@ -265,14 +265,20 @@ void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) 
         mixMono (block, peak);
 }
 
-// The stretch's input, made finite: the dry pair, the machines' mono input and the duck's detector.
-void HalyardProcessor::takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept
+// The stretch's dry pair, made finite.
+void HalyardProcessor::takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept
 {
     for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
         stretch.dryLeft[i] = finiteOrZero (inLeft[i]);
         stretch.dryRight[i] = finiteOrZero (inRight[i]);
     }
+}
+
+// The stretch's input: the dry pair, the machines' mono input and the duck's detector.
+void HalyardProcessor::takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept
+{
+    takeDry (inLeft, inRight, numSamples);
     if (numInputs == 2)
     {
         for (size_t i = 0; i < (size_t) numSamples; ++i)
@@ -335,11 +341,7 @@ void HalyardProcessor::passSamplesThrough (const BlockChannels& block, float& pe
     for (int start = 0; start < block.numSamples; start += stretchLength)
     {
         const auto numSamples = std::min (stretchLength, block.numSamples - start);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            stretch.dryLeft[(size_t) i] = finiteOrZero (block.inLeft[start + i]);
-            stretch.dryRight[(size_t) i] = finiteOrZero (block.inRight[start + i]);
-        }
+        takeDry (block.inLeft + start, block.inRight + start, numSamples);
         delayDry (numSamples, block.stereoOut);
 
         std::copy_n (stretch.dryLeft.begin(), numSamples, block.outLeft + start);

@@ -131,6 +131,7 @@ private:
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;
     BlockChannels channelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
     void processSamples (const BlockChannels& block, float& peak) noexcept;
+    void takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept;
     void takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept;
     void processStretch (const BlockChannels& block, float& peak) noexcept;
     void runMachines (int numSamples, bool stereoOut) noexcept;
