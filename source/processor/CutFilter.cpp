@@ -49,10 +49,7 @@ void CutFilter::set (double newFrequency, bool on) noexcept
 
 void CutFilter::computeCoefficients() noexcept
 {
-    const auto g = std::tan (std::numbers::pi * frequency / sampleRate);
-    core.a1 = 1.0 / (1.0 + g * (g + Core::damping));
-    core.a2 = g * core.a1;
-    core.a3 = g * core.a2;
+    core.setCoefficients (std::tan (std::numbers::pi * frequency / sampleRate));
 }
 
 template <bool highPass>

@@ -33,17 +33,33 @@ public:
 
         DoublePair s1 {}, s2 {};
         double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        // The integrators' update s1 = 2p - s1, s2 = 2q - s2, with p = a1 s1 + a2 r and
+        // q = s2 + a2 s1 + a3 r, multiplied out, so that each new state is one product and one sum
+        // away from r = x - s2: sample to sample, the filter waits on that chain alone.
+        double s1Keep = 0.0, twoA2 = 0.0, twoA3 = 0.0;
+        // The high-pass output x - k p - q multiplied out: a1 r - (a1 (k + g)) s1.
+        double highPassS1 = 0.0;
+
+        void setCoefficients (double g) noexcept
+        {
+            a1 = 1.0 / (1.0 + g * (g + damping));
+            a2 = g * a1;
+            a3 = g * a2;
+            s1Keep = 2.0 * a1 - 1.0;
+            twoA2 = 2.0 * a2;
+            twoA3 = 2.0 * a3;
+            highPassS1 = a1 * (damping + g);
+        }
 
         // One sample of both channels; `wet` fades from the input (0) to the filtered signal (1).
         template <bool highPass>
         DoublePair filter (DoublePair x, double wet) noexcept
         {
             const auto r = x - s2;
-            const auto p = a1 * s1 + a2 * r;
-            const auto q = s2 + a2 * s1 + a3 * r;
-            s1 = 2.0 * p - s1;
-            s2 = 2.0 * q - s2;
-            const auto filtered = highPass ? x - damping * p - q : q;
+            const auto filtered = highPass ? a1 * r - highPassS1 * s1 : s2 + a2 * s1 + a3 * r;
+            const auto nextS1 = s1Keep * s1 + twoA2 * r;
+            s2 = (twoA2 * s1 + s2) + twoA3 * r;
+            s1 = nextS1;
             if (wet == 1.0)
                 return filtered;
             return x + (filtered - x) * wet;
