@@ -1,6 +1,7 @@
 #include "machine/Machine.h"
 
 #include "machine/DelayProgram.h"
+#include "machine/Finite.h"
 #include "machine/SharedTables.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace
     constexpr float blendStep = 1.0f / 1200.0f;
     // Includes the factor 2 that restores the level halved by zero stuffing.
     constexpr double outputGain = 2.08666;
-
-    float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     float sanitisedMix (float mix) noexcept
     {

@@ -1,6 +1,7 @@
 #include "processor/HalyardProcessor.h"
 
 #include "editor/HalyardEditor.h"
+#include "machine/Finite.h"
 #include "machine/FloatQuad.h"
 #include "machine/SharedTables.h"
 #include "processor/ParameterLayout.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 using halyard::MachineSettings;
 
@@ -29,9 +29,6 @@ int32_t nearestStep (const std::atomic<float>* raw) noexcept
 bool isOn (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed) >= 0.5f; }
 
 float valueOf (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
-
-// As a comparison rather than std::isfinite, so that loops over it vectorise.
-float finiteOrZero (float x) noexcept { return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f; }
 
 // Four running maxima side by side in one vector; the maximum comes out the same in any order.
 float peakOf (const float* samples, int numSamples) noexcept
@@ -270,8 +267,8 @@ void HalyardProcessor::takeDry (const float* inLeft, const float* inRight, int n
 {
     for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
-        stretch.dryLeft[i] = finiteOrZero (inLeft[i]);
-        stretch.dryRight[i] = finiteOrZero (inRight[i]);
+        stretch.dryLeft[i] = halyard::finiteOrZero (inLeft[i]);
+        stretch.dryRight[i] = halyard::finiteOrZero (inRight[i]);
     }
 }
 
