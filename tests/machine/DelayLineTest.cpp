@@ -61,6 +61,7 @@ TEST (DelayLine, ClearKeepsOrResetsThePosition)
     EXPECT_EQ (line.read (0), 3.0f);
     EXPECT_EQ (line.read (1), 0.0f);
 }
+
 constexpr std::array<int, 3> bankLengths { 4096, 3, 500 };
 
 TEST (LineBank, LinesShareThePositionButKeepTheirOwnLengthAndValues)

@@ -285,6 +285,7 @@ TEST (MachineConverter, HissOnlyWithTheNoiseSwitch)
             EXPECT_NEAR (decibels (level), -95.0, 3.0);
     }
 }
+
 TEST (MachineBlocks, ABlockSoundsMovesItsGainsAndRecoversExactlyAsSampleBySample)
 {
     for (const double rate : { 48000.0, 44100.0 })
