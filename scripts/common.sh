@@ -11,6 +11,7 @@ packages=(
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    ardour lilv-utils gdb
     clang libclang-rt-14-dev
 )
 

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds Velmora (VST3, LV2, Standalone) and its tools, installs
-# the plug-ins into ~/.vst3 and ~/.lv2 and velmora-render into ~/.local/bin, shows what a host
+# the plug-ins into ~/.vst3 and ~/.lv2, the factory presets for VST3 hosts into
+# ~/.vst3/presets/TARNE AUDIO/Velmora and velmora-render into ~/.local/bin, shows what a host
 # sees of the installed VST3 and renders the demo into out/demo.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
-build --target Velmora_All velmora-info velmora-render
+build --target Velmora_All Velmora_VST3_Presets velmora-info velmora-render
 
 artefacts="$build_dir/Velmora_artefacts/Release"
-install_bundle() {
-    local bundle=$1 destination=$2
-    mkdir -p "$destination"
-    rm -rf "$destination/$(basename "$bundle").new"
-    cp -R "$bundle" "$destination/$(basename "$bundle").new"
-    rm -rf "${destination:?}/$(basename "$bundle")"
-    mv "$destination/$(basename "$bundle").new" "$destination/$(basename "$bundle")"
-    echo "Installed $destination/$(basename "$bundle")"
+# Copies a folder beside its destination first, so an interrupted install leaves the old one whole.
+install_folder() {
+    local source=$1 target=$2
+    mkdir -p "$(dirname "$target")"
+    rm -rf "$target.new"
+    cp -R "$source" "$target.new"
+    rm -rf "${target:?}"
+    mv "$target.new" "$target"
+    echo "Installed $target"
 }
-install_bundle "$artefacts/VST3/Velmora.vst3" "$HOME/.vst3"
-install_bundle "$artefacts/LV2/Velmora.lv2" "$HOME/.lv2"
+install_folder "$artefacts/VST3/Velmora.vst3" "$HOME/.vst3/Velmora.vst3"
+install_folder "$artefacts/LV2/Velmora.lv2" "$HOME/.lv2/Velmora.lv2"
+install_folder "$build_dir/presets/vst3" "$HOME/.vst3/presets/TARNE AUDIO/Velmora"
 echo "Standalone: $artefacts/Standalone/Velmora"
 echo
 

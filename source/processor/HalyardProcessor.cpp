@@ -6,6 +6,7 @@
 #include "machine/SharedTables.h"
 #include "processor/ParameterLayout.h"
 #include "state/FactoryPresets.h"
+#include "state/HostPresets.h"
 #include "state/PresetFiles.h"
 #include "state/StateBlock.h"
 #include "state/StateProperties.h"
@@ -147,6 +148,8 @@ void HalyardProcessor::prepareToPlay (double rate, int)
 
     if (latencySamples != getLatencySamples())
         setLatencySamples (latencySamples);
+
+    announceValuesToLv2Host();
 }
 
 void HalyardProcessor::releaseResources() {}
@@ -478,9 +481,19 @@ void HalyardProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void HalyardProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (const auto preset = halyard::readHostPresetBlock (data, sizeInBytes))
+        loadHostPreset (*preset);
+    else if (! restoreState (data, sizeInBytes))
+        return;
+
+    announceValuesToLv2Host();
+}
+
+bool HalyardProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const auto restored = halyard::restoreStateBlock (data, sizeInBytes, parameters, slotParameters);
     if (! restored)
-        return;
+        return false;
 
     {
         const juce::ScopedLock lock (slotLock);
@@ -488,6 +501,25 @@ void HalyardProcessor::setStateInformation (const void* data, int sizeInBytes)
         activeSlot.exchange (restored->activeSlot);
     }
     historyResetPending.exchange (true);
+    return true;
+}
+
+// A preset chosen from the host's own list acts as one chosen from the preset menu.
+void HalyardProcessor::loadHostPreset (const halyard::HostPreset& preset)
+{
+    presetReference = preset.values;
+    applyPresetValues (preset.values, preset.name, {});
+}
+
+// An LV2 host knows a parameter's value only from the wrapper's report of a change, which the
+// wrapper sends on its next run; a fresh or restored instance reports every value.
+void HalyardProcessor::announceValuesToLv2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 bool HalyardProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -5,6 +5,7 @@
 #include "processor/DualStage.h"
 #include "processor/SignalChain.h"
 #include "state/DeferredCall.h"
+#include "state/HostPresets.h"
 #include "state/PresetValues.h"
 #include "state/UndoHistory.h"
 
@@ -140,6 +141,10 @@ private:
     void passSamplesThrough (const BlockChannels& block, float& peak) noexcept;
     void delayDry (int numSamples, bool stereoOut) noexcept;
     void publishMeters (float peak) noexcept;
+
+    bool restoreState (const void* data, int sizeInBytes);
+    void loadHostPreset (const halyard::HostPreset& preset);
+    void announceValuesToLv2Host();
 
     LeverHandles leverHandles (const juce::String& suffix) const;
     halyard::MachineSettings machine1Settings (bool active) const noexcept;

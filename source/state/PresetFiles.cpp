@@ -69,14 +69,13 @@ juce::File presetFileNamed (const juce::String& name)
     return getPresetsFolder().getChildFile ((legal.isEmpty() ? juce::String ("Preset") : legal) + presetFileExtension);
 }
 
-std::optional<PresetValueMap> readPresetFile (const juce::File& file)
+std::optional<PresetValueMap> presetValuesOf (const juce::XmlElement& document)
 {
-    const auto xml = parsePresetDocument (file);
-    if (xml == nullptr || xml->getStringAttribute ("product") != productName)
+    if (! document.getTagName().equalsIgnoreCase (rootTag) || document.getStringAttribute ("product") != productName)
         return std::nullopt;
 
     PresetValueMap values;
-    for (const auto* element : xml->getChildIterator())
+    for (const auto* element : document.getChildIterator())
     {
         if (! isParameterElement (*element))
             continue;
@@ -89,6 +88,12 @@ std::optional<PresetValueMap> readPresetFile (const juce::File& file)
     return values;
 }
 
+std::optional<PresetValueMap> readPresetFile (const juce::File& file)
+{
+    const auto xml = parsePresetDocument (file);
+    return xml == nullptr ? std::nullopt : presetValuesOf (*xml);
+}
+
 PresetValueMap readPresetReference (const juce::File& file)
 {
     PresetValueMap values;
@@ -99,27 +104,33 @@ PresetValueMap readPresetReference (const juce::File& file)
     return values;
 }
 
-std::optional<PresetValueMap> writePresetFile (const juce::File& file, const SlotParameters& parameters)
+std::unique_ptr<juce::XmlElement> makePresetDocument (const SlotParameters& parameters, PresetValueMap& written)
 {
-    juce::XmlElement document (rootTag);
-    document.setAttribute ("product", productName);
-    document.setAttribute ("version", 1);
+    auto document = std::make_unique<juce::XmlElement> (rootTag);
+    document->setAttribute ("product", productName);
+    document->setAttribute ("version", 1);
 
-    PresetValueMap written;
     for (const auto* parameter : parameters)
     {
         if (! isSavedInPresets (parameter->paramID))
             continue;
 
         const auto value = parameter->convertFrom0to1 (parameter->getValue());
-        auto* element = document.createNewChildElement (parameterTag);
+        auto* element = document->createNewChildElement (parameterTag);
         element->setAttribute ("id", parameter->paramID);
         element->setAttribute ("value", static_cast<double> (value));
         written[parameter->paramID] = value;
     }
+    return document;
+}
+
+std::optional<PresetValueMap> writePresetFile (const juce::File& file, const SlotParameters& parameters)
+{
+    PresetValueMap written;
+    const auto document = makePresetDocument (parameters, written);
 
     // Writing over a folder would replace it when it is empty.
-    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory() || ! document.writeTo (file))
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory() || ! document->writeTo (file))
         return std::nullopt;
     return written;
 }

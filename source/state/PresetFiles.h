@@ -25,11 +25,18 @@ juce::String presetNameOf (const juce::File& file);
 // that file systems refuse are dropped.
 juce::File presetFileNamed (const juce::String& name);
 
+// The values of a preset document of this product, or nothing when the document is not one.
+std::optional<PresetValueMap> presetValuesOf (const juce::XmlElement& document);
+
 // The values of a preset file of this product, or nothing when the file is not one.
 std::optional<PresetValueMap> readPresetFile (const juce::File& file);
 
 // Every "param" of a preset file, unchecked: what an undo step compares the settings against.
 PresetValueMap readPresetReference (const juce::File& file);
+
+// The document of a preset file: the slot parameters' values (but "wetonly"), also handed back in
+// written.
+std::unique_ptr<juce::XmlElement> makePresetDocument (const SlotParameters& parameters, PresetValueMap& written);
 
 // Writes the slot parameters' values (but "wetonly") through a temporary file and returns what
 // was written, or nothing when the file could not be written.

@@ -79,6 +79,21 @@ inline juce::MemoryBlock withPluginBlock (const juce::MemoryBlock& hostState, co
     return edited;
 }
 
+// The plug-in's own saved state, as it lies inside the framework's LV2 host state.
+inline std::unique_ptr<juce::XmlElement> lv2PluginState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto text = hostState.toString();
+    const auto encoded = text.fromFirstOccurrenceOf ("StateString>", false, false)
+                             .fromFirstOccurrenceOf ("\"", false, false)
+                             .upToFirstOccurrenceOf ("\"", false, false);
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (encoded))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+}
+
 // Processes one block of a sine and tells whether every output sample is finite.
 inline bool processesAFiniteBlock (juce::AudioPluginInstance& plugin, int blockSize = 512)
 {

@@ -27,21 +27,6 @@ protected:
         return nullptr;
     }
 
-    // The plug-in's own saved state, as it lies inside the host's LV2 state.
-    std::unique_ptr<juce::XmlElement> pluginState()
-    {
-        juce::MemoryBlock hostState;
-        plugin->getStateInformation (hostState);
-        const auto text = hostState.toString();
-        const auto encoded = text.fromFirstOccurrenceOf ("StateString>", false, false)
-                                 .fromFirstOccurrenceOf ("\"", false, false)
-                                 .upToFirstOccurrenceOf ("\"", false, false);
-        juce::MemoryBlock block;
-        if (! block.fromBase64Encoding (encoded))
-            return nullptr;
-        return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
-    }
-
     std::unique_ptr<juce::LV2PluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
@@ -65,7 +50,7 @@ TEST_F (Lv2Host, ChoosingAProgramByItsScalePointReachesThePlugin)
     EXPECT_EQ (program->getCurrentValueAsText(), "Echo");
     ASSERT_TRUE (hosttest::processesAFiniteBlock (*plugin));
 
-    auto state = pluginState();
+    auto state = hosttest::lv2PluginState (*plugin);
     ASSERT_NE (state, nullptr);
     auto* stored = state->getChildByAttribute ("id", "program");
     ASSERT_NE (stored, nullptr);

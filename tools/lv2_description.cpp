@@ -1,8 +1,13 @@
-// Rewrites the scale points of an LV2 plug-in description (dsp.ttl) in the parameter's own
-// units. The framework writes them as normalised values 0..1 although each parameter's
-// default, minimum and maximum are in real units, so a host offering the choices would send
-// wrong values. The k-th of n scale points becomes minimum + k * (maximum - minimum) / (n - 1),
-// which leaves an already corrected file unchanged.
+// Mends the LV2 plug-in description (dsp.ttl) that the framework writes:
+//   lv2_description PATH/dsp.ttl HOMEPAGE
+// - Scale points in the parameter's own units. The framework writes them as normalised values
+//   0..1 although each parameter's default, minimum and maximum are in real units, so a host
+//   offering the choices would send wrong values. The k-th of n scale points becomes
+//   minimum + k * (maximum - minimum) / (n - 1).
+// - The plug-in's class: a reverb, where the framework writes a plain plug-in.
+// - The maker's addresses: the framework writes empty ones, which resolve to the file itself;
+//   the home page becomes HOMEPAGE and the empty mail address goes.
+// Each change leaves an already mended file unchanged.
 
 #include <cstdio>
 #include <filesystem>
@@ -82,13 +87,28 @@ std::string rescaledDescription (const std::string& text)
 
     return result;
 }
+
+std::string replaced (std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+    return text;
+}
+
+std::string mendedDescription (const std::string& text, const std::string& homepage)
+{
+    auto result = rescaledDescription (text);
+    result = replaced (result, "\ta lv2:Plugin ;\n", "\ta lv2:ReverbPlugin ;\n");
+    result = replaced (result, "\t\tfoaf:homepage <> ;\n", "\t\tfoaf:homepage <" + homepage + "> ;\n");
+    return replaced (result, "\t\tfoaf:mbox <> ;\n", "");
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::cerr << "usage: lv2_scale_points PATH/dsp.ttl\n";
+        std::cerr << "usage: lv2_description PATH/dsp.ttl HOMEPAGE\n";
         return 2;
     }
 
@@ -96,7 +116,7 @@ int main (int argc, char** argv)
     std::ifstream input (path, std::ios::binary);
     if (! input)
     {
-        std::cerr << "lv2_scale_points: cannot read " << path << "\n";
+        std::cerr << "lv2_description: cannot read " << path << "\n";
         return 1;
     }
 
@@ -108,10 +128,10 @@ int main (int argc, char** argv)
     temporary += ".tmp";
     {
         std::ofstream output (temporary, std::ios::binary | std::ios::trunc);
-        output << rescaledDescription (text.str());
+        output << mendedDescription (text.str(), argv[2]);
         if (! output.flush())
         {
-            std::cerr << "lv2_scale_points: cannot write " << temporary << "\n";
+            std::cerr << "lv2_description: cannot write " << temporary << "\n";
             std::filesystem::remove (temporary);
             return 1;
         }
@@ -121,7 +141,7 @@ int main (int argc, char** argv)
     std::filesystem::rename (temporary, path, error);
     if (error)
     {
-        std::cerr << "lv2_scale_points: cannot replace " << path << ": " << error.message() << "\n";
+        std::cerr << "lv2_description: cannot replace " << path << ": " << error.message() << "\n";
         std::filesystem::remove (temporary);
         return 1;
     }
