@@ -11,7 +11,7 @@ packages=(
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
-    ardour lilv-utils gdb
+    ardour lilv-utils lv2-dev gdb
     clang libclang-rt-14-dev
 )
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class Vst3Host : public testing::Test
@@ -71,6 +73,35 @@ TEST_F (Vst3Host, ListsThirtyFiveParametersWithBypassFlaggedAndNoProgramList)
     ASSERT_NE (plugin->getBypassParameter(), nullptr);
     EXPECT_EQ (plugin->getBypassParameter()->getName (100), "Bypass");
     EXPECT_EQ (plugin->getNumPrograms(), 0);
+}
+
+// A VST3 host's generic view shows a stepped control; the text it shows at each step is the
+// choice's label, the same one an LV2 host lists.
+TEST_F (Vst3Host, ChoiceParametersShowTheirLabelAtEveryStep)
+{
+    juce::LV2PluginFormat lv2Format;
+    lv2Format.searchPathsForPlugins (juce::FileSearchPath (hosttest::lv2Bundle.getParentDirectory().getFullPathName()), true, false);
+    const auto lv2 = hosttest::loadPlugin (lv2Format, VELMORA_LV2_URI);
+    ASSERT_NE (lv2, nullptr);
+
+    int choices = 0;
+    for (auto* listed : lv2->getParameters())
+    {
+        const auto labels = listed->getAllValueStrings();
+        if (labels.isEmpty() || listed->isBoolean())
+            continue;
+
+        ++choices;
+        const auto name = listed->getName (100);
+        const auto& all = plugin->getParameters();
+        auto* const* found = std::find_if (all.begin(), all.end(), [&] (auto* p) { return p->getName (100) == name; });
+        ASSERT_NE (found, all.end()) << name;
+        auto* shown = *found;
+        ASSERT_EQ (shown->getNumSteps(), labels.size()) << name;
+        for (int step = 0; step < labels.size(); ++step)
+            EXPECT_EQ (shown->getText (static_cast<float> (step) / static_cast<float> (labels.size() - 1), 100), labels[step]) << name;
+    }
+    EXPECT_EQ (choices, 15);
 }
 
 TEST_F (Vst3Host, AcceptsOnlyItsThreeLayouts)
