@@ -52,22 +52,28 @@ target_link_libraries(Velmora
         juce::juce_recommended_warning_flags)
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 
-# The framework's LV2 description needs mending (tools/lv2_description.cpp), and the bundle
-# carries the factory presets for the host's preset list.
-add_dependencies(Velmora_LV2 lv2_description make_host_presets)
+# The framework's LV2 description needs mending (tools/lv2_description.cpp).
+add_dependencies(Velmora_LV2 lv2_description)
 add_custom_command(TARGET Velmora_LV2 POST_BUILD
     COMMAND lv2_description "$<TARGET_FILE_DIR:Velmora_LV2>/dsp.ttl" "${VELMORA_WEBSITE}"
-    COMMAND make_host_presets lv2 "$<TARGET_FILE_DIR:Velmora_LV2>"
     VERBATIM)
 
-# The factory presets as VST3 preset files, for ~/.vst3/presets/TARNE AUDIO/Velmora.
-set(VELMORA_VST3_PRESETS "${CMAKE_BINARY_DIR}/presets/vst3")
-add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
-    COMMAND make_host_presets vst3 "${VELMORA_VST3_PRESETS}"
-    COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
-    DEPENDS make_host_presets
-    VERBATIM)
-add_custom_target(Velmora_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/presets/vst3.stamp")
+# The factory presets for the hosts' own preset lists: in the LV2 bundle, and as VST3 preset files
+# for ~/.vst3/presets/TARNE AUDIO/Velmora. The sanitized test builds make no bundles to ship.
+if(NOT VELMORA_SANITIZER)
+    add_dependencies(Velmora_LV2 make_host_presets)
+    add_custom_command(TARGET Velmora_LV2 POST_BUILD
+        COMMAND make_host_presets lv2 "$<TARGET_FILE_DIR:Velmora_LV2>"
+        VERBATIM)
+
+    set(VELMORA_VST3_PRESETS "${CMAKE_BINARY_DIR}/presets/vst3")
+    add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
+        COMMAND make_host_presets vst3 "${VELMORA_VST3_PRESETS}"
+        COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/presets/vst3.stamp"
+        DEPENDS make_host_presets
+        VERBATIM)
+    add_custom_target(Velmora_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/presets/vst3.stamp")
+endif()
 
 # Tests and benchmarks link the shared code exactly as the format wrappers do.
 function(velmora_link_plugin_code target)

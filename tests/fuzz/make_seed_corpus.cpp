@@ -1,8 +1,9 @@
-// Writes real state blocks, preset files and LV2 states into the seed corpus folders given as
+// Writes real state blocks (project states and a host preset), preset files and LV2 states into the seed corpus folders given as
 // arguments. An LV2 seed is the fuzz target's kind byte followed by its content.
 
 #include "FuzzRig.h"
 #include "state/FactoryPresets.h"
+#include "state/HostPresets.h"
 #include "state/PresetFiles.h"
 #include "state/StateBlock.h"
 #include "state/StateProperties.h"
@@ -62,6 +63,9 @@ int main (int argc, char** argv)
     writeBlock (rig, dual, 1, blocks.getChildFile ("b-active"), lv2States.getChildFile ("b-active"));
 
     halyard::writePresetFile (presets.getChildFile ("dark-cathedral.tapreset"), rig.slotParameters);
+    juce::MemoryBlock hostPreset;
+    halyard::writeHostPresetBlock (halyard::factoryPresets[22].name, rig.slotParameters, hostPreset);
+    blocks.getChildFile ("host-preset").replaceWithData (hostPreset.getData(), hostPreset.getSize());
     load (rig, 35);
     halyard::writePresetFile (presets.getChildFile ("echo-into-plate.tapreset"), rig.slotParameters);
     return 0;
