@@ -55,7 +55,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 # The framework's LV2 description needs mending (tools/lv2_description.cpp).
 add_dependencies(Velmora_LV2 lv2_description)
 add_custom_command(TARGET Velmora_LV2 POST_BUILD
-    COMMAND lv2_description "$<TARGET_FILE_DIR:Velmora_LV2>/dsp.ttl" "${VELMORA_WEBSITE}"
+    COMMAND lv2_description "$<TARGET_FILE_DIR:Velmora_LV2>" "${VELMORA_WEBSITE}" "${PROJECT_VERSION}"
     VERBATIM)
 
 # The factory presets for the hosts' own preset lists: in the LV2 bundle, and as VST3 preset files

@@ -2,6 +2,8 @@
 
 #include "HostedPlugin.h"
 
+#include "state/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -56,5 +58,23 @@ TEST_F (Lv2Host, ChoosingAProgramByItsScalePointReachesThePlugin)
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (stored->getDoubleAttribute ("value"), 4.0);
     plugin->releaseResources();
+}
+// What lilv, the library LV2 hosts read plug-in descriptions with, tells of the bundle.
+TEST (Lv2Description, ShowsAReverbReleaseWithTheMakersSiteAndThePresets)
+{
+    juce::ChildProcess lv2info;
+    const auto searchPath = hosttest::lv2Bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2";
+    ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + searchPath, "lv2info", VELMORA_LV2_URI }));
+    const auto shown = lv2info.readAllProcessOutput();
+
+    EXPECT_TRUE (shown.contains ("Class:             Reverb Plugin")) << shown;
+    EXPECT_TRUE (shown.contains ("Author Homepage:   https://tarne.audio\n")) << shown;
+    const auto presets = shown.fromFirstOccurrenceOf ("Presets:", false, false);
+    for (const auto& preset : halyard::factoryPresets)
+        EXPECT_TRUE (presets.contains ("\t         " + juce::String (preset.name) + "\n")) << preset.name;
+
+    // A release version, in the manifest where hosts choose between installed copies.
+    const auto manifest = hosttest::lv2Bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE (manifest.contains ("\ta lv2:Plugin ;\n\tlv2:minorVersion 2 ;\n\tlv2:microVersion 0 ;\n")) << manifest;
 }
 } // namespace
