@@ -1,6 +1,7 @@
 // Writes the factory presets where hosts look for them, each made by the plug-in's own preset code
 // on a fresh processor:
-//   make_host_presets vst3 FOLDER      one .vstpreset file per preset, in a folder per category
+//   make_host_presets vst3 FOLDER      one .vstpreset file per preset, all in the folder: hosts
+//                                      such as Ardour 7 read no folders inside it
 //   make_host_presets lv2 BUNDLE       presets.ttl in the LV2 bundle, and an entry per preset in
 //                                      its manifest.ttl
 // Every file is written whole under a temporary name and then renamed.
@@ -23,7 +24,7 @@ struct Failure
 
 struct MadePreset
 {
-    juce::String category, name;
+    juce::String name;
     juce::MemoryBlock block;
 };
 
@@ -35,7 +36,7 @@ std::vector<MadePreset> makeFactoryPresets()
         HalyardProcessor processor;
         processor.loadFactoryPreset (static_cast<int> (index));
         const auto& preset = halyard::factoryPresets[index];
-        MadePreset result { preset.category, preset.name, {} };
+        MadePreset result { preset.name, {} };
         halyard::writeHostPresetBlock (preset.name, halyard::findSlotParameters (processor), result.block);
         made.push_back (std::move (result));
     }
@@ -78,9 +79,7 @@ juce::MemoryBlock vst3PresetFile (const juce::MemoryBlock& componentState)
 
 juce::File vst3PresetFileIn (const juce::File& folder, const MadePreset& preset)
 {
-    const auto fileName = juce::File::createLegalFileName (preset.name) + ".vstpreset";
-    return preset.category.isEmpty() ? folder.getChildFile (fileName)
-                                     : folder.getChildFile (juce::File::createLegalFileName (preset.category)).getChildFile (fileName);
+    return folder.getChildFile (juce::File::createLegalFileName (preset.name) + ".vstpreset");
 }
 
 // The folder is made beside the target and takes its place when complete.
@@ -92,7 +91,7 @@ void writeVst3Presets (const juce::File& folder, const std::vector<MadePreset>& 
     {
         const auto file = vst3PresetFileIn (staging, preset);
         const auto data = vst3PresetFile (preset.block);
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (data.getData(), data.getSize()))
+        if (! staging.createDirectory() || ! file.replaceWithData (data.getData(), data.getSize()))
             throw Failure { "cannot write " + file.getFullPathName() };
     }
 

@@ -38,11 +38,7 @@ bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock&
     return loaded;
 }
 
-juce::File presetFileOf (const halyard::FactoryPreset& preset)
-{
-    const auto file = juce::String (preset.name) + ".vstpreset";
-    return juce::String (preset.category).isEmpty() ? vst3Presets.getChildFile (file) : vst3Presets.getChildFile (preset.category).getChildFile (file);
-}
+juce::File presetFileOf (const halyard::FactoryPreset& preset) { return vst3Presets.getChildFile (juce::String (preset.name) + ".vstpreset"); }
 
 // The preset's document inside the file's component state.
 std::unique_ptr<juce::XmlElement> presetDocumentOf (const juce::MemoryBlock& file)
@@ -72,9 +68,9 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-TEST_F (Vst3Presets, AreOneFilePerFactoryPresetInAFolderPerCategory)
+TEST_F (Vst3Presets, AreOneFilePerFactoryPresetAllInOneFolder)
 {
-    EXPECT_EQ (vst3Presets.findChildFiles (juce::File::findFiles, true, "*.vstpreset").size(), static_cast<int> (halyard::factoryPresets.size()));
+    EXPECT_EQ (vst3Presets.findChildFiles (juce::File::findFilesAndDirectories, true).size(), static_cast<int> (halyard::factoryPresets.size()));
     for (const auto& preset : halyard::factoryPresets)
         EXPECT_TRUE (presetFileOf (preset).existsAsFile()) << presetFileOf (preset).getFullPathName();
 }
