@@ -1,10 +1,23 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-// Plug-ins are loaded and driven on the message thread, as a host does.
+#include <cstdlib>
+
+// Plug-ins are loaded and driven on the message thread, as a host does. The tests run in a HOME
+// of their own: LV2 hosting always searches ~/.lv2, and a copy installed there would stand in for
+// the bundle just built.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI framework;
-    return RUN_ALL_TESTS();
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-host-tests", {}, false);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    auto result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+        result = RUN_ALL_TESTS();
+    }
+    home.deleteRecursively();
+    return result;
 }
