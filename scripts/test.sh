@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs the tests, in parallel:
+#   ./scripts/test.sh          the unit, gui, host and daw tests (see tests/CMakeLists.txt)
+#   ./scripts/test.sh --full   those, then the sanitized builds and the fuzzers (scripts/sanitize.sh)
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+case "${1:-}" in
+    "") full=false ;;
+    --full) full=true ;;
+    *) echo "usage: $0 [--full]" >&2; exit 2 ;;
+esac
 
 install_packages
 build
-ctest --test-dir "$build_dir" --output-on-failure --timeout 600
+ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --parallel "$(nproc)"
+
+if $full; then
+    "$repo_root/scripts/sanitize.sh" address
+    "$repo_root/scripts/sanitize.sh" thread
+fi
