@@ -42,13 +42,13 @@ struct EditorRig
 
     float valueOf (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
 
-    // Runs the message loop long enough for a few refresh ticks.
-    static void settle()
+    // Delivers what is waiting on the message queue (a button's click arrives as a posted
+    // message), then runs the refresh tick the window's timer would run next.
+    void settle()
     {
-        const auto end = juce::Time::getMillisecondCounter() + 120;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
+        for (auto delivered = true; delivered;)
+            delivered = juce::dispatchNextMessageOnSystemQueue (true);
+        editor->refreshTick();
     }
 
     // A click as the button handles it: the press and release of the mouse.
