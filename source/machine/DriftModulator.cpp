@@ -1,5 +1,7 @@
 #include "machine/DriftModulator.h"
 
+#include "machine/Rates.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace halyard
 {
 namespace
 {
-    constexpr double programRate = 24000.0;
     constexpr double shortestSegmentSeconds = 0.2;
     constexpr double longestSegmentSeconds = 0.8;
     constexpr double widestDrift = 260.0;         // ticks

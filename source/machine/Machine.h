@@ -11,6 +11,7 @@
 #include "machine/MachineSettings.h"
 #include "machine/OutputConverter.h"
 #include "machine/OutputFifo.h"
+#include "machine/Rates.h"
 #include "machine/PhaseProgram.h"
 #include "machine/ProgramSwitch.h"
 #include "machine/Resampler.h"

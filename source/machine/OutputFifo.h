@@ -7,14 +7,6 @@
 
 namespace halyard
 {
-inline constexpr double coreRate = 48000.0;
-
-// True when the host runs at the core rate and the machine needs no rate conversion.
-bool runsAtCoreRate (double hostRate) noexcept;
-
-// Delay, in host samples, added by converting to the core rate and back; 0 at the core rate.
-int resamplingLatency (double hostRate) noexcept;
-
 // Collects the host-rate output of the output Resampler; read once per host sample, starting
 // `latency` samples after a reset so that enough output has always arrived.
 class OutputFifo

@@ -1,6 +1,7 @@
 #include "machine/ReverbProgram.h"
 
 #include "machine/ProgramTap.h"
+#include "machine/Rates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,6 @@ namespace
     };
     constexpr Voicing voicing;
 
-    constexpr double programRate = 24000.0;
     constexpr double ticksPerMs = programRate / 1000.0;
 
     // Decay tables by time step: nominal time (level compensation), mid RT60 (loop gains), level divisor.

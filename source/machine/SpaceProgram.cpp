@@ -1,6 +1,7 @@
 #include "machine/SpaceProgram.h"
 
 #include "machine/ProgramTap.h"
+#include "machine/Rates.h"
 
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace halyard
 namespace
 {
     constexpr double decaySeconds = 10.0;
-    constexpr double programRate = 24000.0;
 
     constexpr std::array<int, 5> combDelay { 1143, 1275, 1429, 1647, 1957 };
     constexpr std::array<int, 5> combMinimumLength { 1152, 1285, 1439, 1657, 1967 };

@@ -141,7 +141,7 @@ void HalyardProcessor::prepareToPlay (double rate, int)
     dual.active = false;
     dual.updateGains (dualControls(), sampleRate, true);
 
-    latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (rate * 4.0 / 48000.0));
+    latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (rate * 4.0 / halyard::coreRate));
     dryLineL.allocate (latencySamples + stretchLength);
     dryLineR.allocate (latencySamples + stretchLength);
     passThrough = false;

@@ -1,6 +1,7 @@
 #include "TestSignals.h"
 #include "machine/InputConverter.h"
 #include "machine/OutputConverter.h"
+#include "machine/Rates.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@ namespace halyard
 {
 namespace
 {
-    constexpr double programRate = 24000.0;
-
     InputConverter freshConverter (bool hiss)
     {
         InputConverter converter;

@@ -2,6 +2,7 @@
 #include "machine/Biquad.h"
 #include "machine/KaiserSincTable.h"
 #include "machine/OutputFifo.h"
+#include "machine/Rates.h"
 #include "machine/Resampler.h"
 
 #include <gtest/gtest.h>
