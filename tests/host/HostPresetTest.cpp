@@ -7,25 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace
 {
 const juce::File vst3Presets { VELMORA_VST3_PRESETS };
 
-// The framework's VST3 hosting reads and writes preset files through its client extension,
-// which lives only during the visit.
-struct Vst3PresetAccess : juce::ExtensionsVisitor
-{
-    explicit Vst3PresetAccess (std::function<void (const VST3Client&)> use) : action (std::move (use)) {}
-    void visitVST3Client (const VST3Client& client) override { action (client); }
-    std::function<void (const VST3Client&)> action;
-};
-
 juce::MemoryBlock hostPresetFileOf (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock file;
-    Vst3PresetAccess access ([&] (const auto& client) { file = client.getPreset(); });
+    hosttest::Vst3ClientAccess access ([&] (const auto& client) { file = client.getPreset(); });
     plugin.getExtensions (access);
     return file;
 }
@@ -33,7 +22,7 @@ juce::MemoryBlock hostPresetFileOf (juce::AudioPluginInstance& plugin)
 bool loadPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
 {
     bool loaded = false;
-    Vst3PresetAccess access ([&] (const auto& client) { loaded = client.setPreset (file); });
+    hosttest::Vst3ClientAccess access ([&] (const auto& client) { loaded = client.setPreset (file); });
     plugin.getExtensions (access);
     return loaded;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace hosttest
 {
@@ -24,13 +28,41 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginF
     return format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
 }
 
-// Prepares the plug-in and lets the host hear what it reported (VST3 plug-ins announce a new
-// latency through the message thread).
+// The framework's VST3 hosting hands out its client extension only during a visit.
+struct Vst3ClientAccess : juce::ExtensionsVisitor
+{
+    explicit Vst3ClientAccess (std::function<void (const VST3Client&)> use) : action (std::move (use)) {}
+    void visitVST3Client (const VST3Client& client) override { action (client); }
+    std::function<void (const VST3Client&)> action;
+};
+
+// The latency a VST3 plug-in gives when asked directly; its host learns of a change only when
+// the plug-in's announcement comes through the message thread. Other formats announce nothing.
+inline std::optional<int> latencyAVst3ReportsDirectly (juce::AudioPluginInstance& plugin)
+{
+    std::optional<int> latency;
+    Vst3ClientAccess access ([&latency] (const auto& client) {
+        Steinberg::Vst::IAudioProcessor* processor = nullptr;
+        if (client.getIComponentPtr()->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != Steinberg::kResultOk)
+            return;
+        latency = static_cast<int> (processor->getLatencySamples());
+        processor->release();
+    });
+    plugin.getExtensions (access);
+    return latency;
+}
+
+// Prepares the plug-in and runs the message loop in short steps until the host has heard the
+// latency it announced, for two seconds at most.
 inline void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize = 512)
 {
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    const auto announced = latencyAVst3ReportsDirectly (plugin);
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 2000;
+    while (announced.has_value() && plugin.getLatencySamples() != *announced && juce::Time::getMillisecondCounter() < giveUpAt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
 inline juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input, const juce::AudioChannelSet& output)
