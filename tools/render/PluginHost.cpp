@@ -2,6 +2,11 @@
 
 #include "render/RenderError.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <optional>
+
 namespace render
 {
 namespace
@@ -16,6 +21,33 @@ namespace
     // The framework's VST3 host keeps a plug-in's component and controller states side by side
     // in an XML document of its own; a DAW keeps only the component state.
     const juce::String hostStateTag = "VST3PluginState", componentTag = "IComponent";
+
+    // What a VST3 plug-in's audio processor answers when asked for its latency directly; its host
+    // hears of a change only when the plug-in's announcement comes through the message thread.
+    struct DirectLatencyQuery : juce::ExtensionsVisitor
+    {
+        std::optional<int> samples;
+
+        void visitVST3Client (const VST3Client& client) override
+        {
+            Steinberg::Vst::IAudioProcessor* processor = nullptr;
+            if (client.getIComponentPtr()->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != Steinberg::kResultOk)
+                return;
+            samples = static_cast<int> (processor->getLatencySamples());
+            processor->release();
+        }
+    };
+
+    // Runs the message loop in short steps until the host has heard the plug-in's latency, for two
+    // seconds at most.
+    void awaitLatencyAnnouncement (juce::AudioPluginInstance& plugin)
+    {
+        DirectLatencyQuery direct;
+        plugin.getExtensions (direct);
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 2000;
+        while (direct.samples.has_value() && plugin.getLatencySamples() != *direct.samples && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 
     [[noreturn]] void failState (const juce::File& file, const juce::String& problem)
     {
@@ -79,8 +111,7 @@ void prepareForRender (juce::AudioPluginInstance& plugin, int inputChannels, int
 
     plugin.setRateAndBufferSizeDetails (rate, blockSize);
     plugin.prepareToPlay (rate, blockSize);
-    // A VST3 plug-in announces a new latency through the message thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    awaitLatencyAnnouncement (plugin);
 }
 
 juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
