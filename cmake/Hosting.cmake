@@ -25,3 +25,17 @@ target_compile_definitions(velmora_hosting
 target_include_directories(velmora_hosting
     INTERFACE
         $<TARGET_PROPERTY:velmora_hosting,INCLUDE_DIRECTORIES>)
+
+# The plug-in's parameter, preset and state code built against that framework, for the programs
+# that check and convert Velmora's settings beside a hosted plug-in.
+add_library(velmora_settings STATIC
+    ${CMAKE_SOURCE_DIR}/source/processor/ParameterLayout.cpp
+    ${CMAKE_SOURCE_DIR}/source/processor/ParameterTexts.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/FactoryPresets.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/PresetFiles.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/PresetValues.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/SlotSettings.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/StateBlock.cpp
+    ${CMAKE_SOURCE_DIR}/source/state/XmlInput.cpp)
+target_include_directories(velmora_settings PUBLIC ${CMAKE_SOURCE_DIR}/source)
+target_link_libraries(velmora_settings PUBLIC velmora_hosting halyard_machine)
