@@ -1,7 +1,7 @@
 #pragma once
 
 #include "machine/DelayLine.h"
-#include "machine/EchoToneFilter.h"
+#include "machine/ToneFilter.h"
 #include "machine/LeverSlot.h"
 #include "machine/Stereo.h"
 
@@ -34,7 +34,7 @@ private:
     float echoAt (int32_t echoTicks) const noexcept;
 
     DelayLine inputLine, feedbackLine;
-    EchoToneFilter toneFilter;
+    ToneFilter<echoTone> toneFilter;
     float feedbackGain = feedbackGainFor (0);
 };
 } // namespace halyard

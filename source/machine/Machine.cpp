@@ -262,7 +262,7 @@ StereoSample Machine::runProgram (float r) noexcept
     switch (program)
     {
         case ProgramId::reverb:
-            return reverbProgram.process (r, scheduler.predelay, 1.0f - outputsBlend);
+            return reverbProgram.process (r, scheduler.predelay, outputsBlend);
         case ProgramId::delay:
             return DelayProgram::process (r, programLine, scheduler.predelay, scheduler.left, scheduler.right, outputsBlend);
         case ProgramId::phase:

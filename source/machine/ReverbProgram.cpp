@@ -148,16 +148,6 @@ namespace
     }
 } // namespace
 
-float ReverbProgram::ToneFilter::process (float h) noexcept
-{
-    const float u = 0.6364f * h + 0.91678f * h1 + 0.16307f * h2 + 0.02875f * h3 - 0.745f * u1;
-    h3 = h2;
-    h2 = h1;
-    h1 = h;
-    u1 = u;
-    return u;
-}
-
 ReverbProgram::ReverbProgram() : modulation (modulationShape()) {}
 
 void ReverbProgram::prepare (const MachineSettings& settings)
@@ -231,7 +221,7 @@ void ReverbProgram::clear (bool resetPositions) noexcept
     inputShelf.reset();
 }
 
-StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float rearBlend) noexcept
+StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float frontBlend) noexcept
 {
     levelImmediate = false;
     level += (levelTarget - level) * levelGlide;
@@ -257,6 +247,7 @@ StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float 
 
     const float frontLeft = level * lines.read (outputLine (1), frontLeftDelay) + early.left;
     const float frontRight = level * lines.read (outputLine (0), 0) + early.right;
+    const float rearBlend = 1.0f - frontBlend;
     if (rearBlend <= 0.0f)
         return { frontLeft, frontRight };
 

@@ -6,6 +6,7 @@
 #include "machine/MachineSettings.h"
 #include "machine/ReverbModulation.h"
 #include "machine/Stereo.h"
+#include "machine/ToneFilter.h"
 
 #include <array>
 #include <cstddef>
@@ -31,20 +32,13 @@ public:
     // Zeroes all lines and filter states; the modulation keeps running.
     void clear (bool resetPositions) noexcept;
 
-    // rearBlend: 0 = FRONT pair, 1 = REAR pair.
-    StereoSample process (float in, const LeverSlot& predelay, float rearBlend) noexcept;
+    // frontBlend: 1 = FRONT pair, 0 = REAR pair.
+    StereoSample process (float in, const LeverSlot& predelay, float frontBlend) noexcept;
 
     float loopGain (int loop) const noexcept { return loopGains[static_cast<std::size_t> (loop)]; }
     float outputLevelTarget() const noexcept { return levelTarget; }
 
 private:
-    struct ToneFilter
-    {
-        float h1 = 0.0f, h2 = 0.0f, h3 = 0.0f, u1 = 0.0f;
-        float process (float h) noexcept;
-        void reset() noexcept { h1 = h2 = h3 = u1 = 0.0f; }
-    };
-
     // The program's lines, in its bank.
     enum Line : std::size_t
     {
@@ -90,7 +84,7 @@ private:
 
     float dcState = 0.0f;
     double dcCoefficient = 0.0;
-    ToneFilter toneFilter;
+    ToneFilter<reverbTone> toneFilter;
     FirstOrderFilter inputShelf;
     ReverbModulation modulation;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "machine/DelayLine.h"
-#include "machine/EchoToneFilter.h"
+#include "machine/ToneFilter.h"
 #include "machine/LeverSlot.h"
 #include "machine/Stereo.h"
 
@@ -33,7 +33,7 @@ private:
 
     std::array<float, 5> runCombs (float in) noexcept;
 
-    EchoToneFilter toneFilter;
+    ToneFilter<echoTone> toneFilter;
     DelayLine inputLine;
     std::array<DelayLine, 5> combs;
     std::array<float, 5> combGains {};
