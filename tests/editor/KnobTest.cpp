@@ -1,13 +1,15 @@
 #include "Rendering.h"
 #include "editor/Knob.h"
 
+#include <optional>
+#include <vector>
+
 using namespace rendering;
 namespace palette = hyui::palette;
 
 namespace
 {
-constexpr float startAngle = 3.926991f;
-constexpr float travel = 4.7123895f;
+using juce::MathConstants;
 
 std::unique_ptr<hyui::Knob> makeKnob (int width, int height, float gapAbove, float gapBelow, float scale)
 {
@@ -28,10 +30,15 @@ std::unique_ptr<hyui::Knob> makeBigKnob()
     return makeKnob (264, 384, 14.0f, 14.0f, 2.0f);
 }
 
-juce::Point<int> pixelAt (const hyui::Knob& knob, float proportion, float radiusFactor)
+// Angles run clockwise from 12 o'clock, as on a clock face. Walks round the knob start at
+// 6 o'clock, so that they read the dial from its lowest value to its highest.
+constexpr float sixOClock = MathConstants<float>::pi;
+constexpr float twelveOClock = MathConstants<float>::twoPi;
+constexpr float walkStep = 0.002f;
+
+juce::Point<int> pixelAtAngle (const hyui::Knob& knob, float angle, float radiusFactor)
 {
     const auto geo = knob.geometry();
-    const auto angle = startAngle + proportion * travel;
     const auto radius = radiusFactor * geo.radius;
     return { static_cast<int> (std::floor (geo.centre.x + std::sin (angle) * radius)),
              static_cast<int> (std::floor (geo.centre.y - std::cos (angle) * radius)) };
@@ -40,6 +47,64 @@ juce::Point<int> pixelAt (const hyui::Knob& knob, float proportion, float radius
 juce::Colour colourAt (const juce::Image& image, juce::Point<int> point)
 {
     return image.getPixelAt (point.x, point.y);
+}
+
+// The middle angle of each bright stretch met on one turn round the circle, from 6 o'clock.
+std::vector<float> brightStretches (const juce::Image& image, const hyui::Knob& knob, float radiusFactor, float threshold)
+{
+    std::vector<float> middles;
+    std::optional<float> stretchStart;
+
+    for (auto angle = sixOClock; angle <= sixOClock + MathConstants<float>::twoPi; angle += walkStep)
+    {
+        const auto bright = brightness (colourAt (image, pixelAtAngle (knob, angle, radiusFactor))) > threshold;
+        if (bright && ! stretchStart)
+            stretchStart = angle;
+        if (! bright && stretchStart)
+        {
+            middles.push_back (0.5f * (*stretchStart + angle - walkStep));
+            stretchStart.reset();
+        }
+    }
+
+    return middles;
+}
+
+std::vector<float> tickAngles (const juce::Image& image, const hyui::Knob& knob)
+{
+    return brightStretches (image, knob, 0.955f, 100.0f);
+}
+
+// Where the white pointer on the knob's face points; nothing when no pointer shows.
+std::optional<float> pointerAngle (const juce::Image& image, const hyui::Knob& knob)
+{
+    const auto stretches = brightStretches (image, knob, 0.5f, 150.0f);
+    if (stretches.size() != 1)
+        return {};
+    return stretches.front();
+}
+
+// The dial printed round a big knob, as its picture shows it: the angles of its first and last ticks.
+struct Dial
+{
+    float lowest, highest;
+
+    float angleOf (float proportion) const { return lowest + proportion * (highest - lowest); }
+};
+
+const Dial& bigKnobDial()
+{
+    static const Dial dial = [] {
+        auto knob = makeBigKnob();
+        const auto ticks = tickAngles (render (*knob), *knob);
+        return Dial { ticks.front(), ticks.back() };
+    }();
+    return dial;
+}
+
+juce::Point<int> pixelAt (const hyui::Knob& knob, float proportion, float radiusFactor)
+{
+    return pixelAtAngle (knob, bigKnobDial().angleOf (proportion), radiusFactor);
 }
 
 struct GeometryCase
@@ -74,22 +139,6 @@ TEST (Knob, GeometryOfTheThreeSizes)
     }
 }
 
-// Walks round the tick ring and counts the bright marks it crosses.
-int countTicks (const juce::Image& image, const hyui::Knob& knob)
-{
-    auto ticks = 0;
-    auto onTick = false;
-
-    for (auto p = -0.05f; p <= 1.05f; p += 0.0005f)
-    {
-        const auto bright = brightness (colourAt (image, pixelAt (knob, p, 0.955f))) > 100.0f;
-        ticks += bright && ! onTick ? 1 : 0;
-        onTick = bright;
-    }
-
-    return ticks;
-}
-
 TEST (Knob, TickMarksFollowTheStepCount)
 {
     const std::pair<int, int> stepsAndTicks[] = { { 16, 16 }, { 4, 4 }, { 64, 9 }, { 0, 11 }, { 1, 11 }, { 2, 2 }, { 17, 17 }, { 18, 9 } };
@@ -100,7 +149,80 @@ TEST (Knob, TickMarksFollowTheStepCount)
         knob->stepCount = steps;
         const auto image = render (*knob);
         saveForReview (image, "knob ticks " + juce::String (steps) + " steps");
-        EXPECT_EQ (countTicks (image, *knob), ticks) << steps << " steps";
+        EXPECT_EQ (tickAngles (image, *knob).size(), static_cast<size_t> (ticks)) << steps << " steps";
+    }
+}
+
+TEST (Knob, DialEndsSitEitherSideOfAGapAtTheBottomSymmetricAboutTheVertical)
+{
+    auto knob = makeBigKnob();
+    const auto ticks = tickAngles (render (*knob), *knob);
+    ASSERT_EQ (ticks.size(), 11u);
+
+    EXPECT_GT (ticks.front(), sixOClock + 0.1f) << "the lowest tick lies left of the gap";
+    EXPECT_LT (ticks.front(), sixOClock + MathConstants<float>::halfPi) << "the lowest tick lies below 9 o'clock";
+    EXPECT_NEAR (ticks[5], twelveOClock, 0.02f) << "the middle tick stands at 12 o'clock";
+    for (size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_NEAR (ticks[i] - sixOClock, sixOClock + MathConstants<float>::twoPi - ticks[ticks.size() - 1 - i], 0.02f)
+            << "tick " << i << " mirrors tick " << ticks.size() - 1 - i;
+}
+
+TEST (Knob, PointerTurnsClockwiseFromTheLowestTickToTheHighest)
+{
+    const auto& dial = bigKnobDial();
+    auto previous = sixOClock;
+
+    for (const auto value : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+    {
+        auto knob = makeBigKnob();
+        knob->setValue (value, juce::dontSendNotification);
+        const auto angle = pointerAngle (render (*knob), *knob);
+        ASSERT_TRUE (angle.has_value()) << "value " << value;
+        EXPECT_NEAR (*angle, dial.angleOf (value), 0.03f) << "value " << value;
+        EXPECT_GT (*angle, previous) << "value " << value;
+        previous = *angle;
+    }
+}
+
+// A press on the knob's face and a drag straight up by the given pixels (down when negative).
+void dragUp (hyui::Knob& knob, float pixels)
+{
+    const auto from = knob.geometry().centre;
+    const auto to = from.translated (0.0f, -pixels);
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::Point<float> position, juce::ModifierKeys buttons) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, buttons, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &knob, &knob, now, from, now, 1, position != from);
+    };
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+
+    knob.mouseDown (event (from, leftButton));
+    knob.mouseDrag (event (to, leftButton));
+    knob.mouseUp (event (to, {}));
+}
+
+struct DragCase
+{
+    float pixelsUp;
+    double lowest, highest; // where the value may end up from the middle
+};
+
+TEST (Knob, DraggingUpTurnsTheValueUpAndDraggingDownTurnsItDown)
+{
+    const DragCase cases[] = {
+        { 20.0f, 0.51, 0.99 },
+        { -20.0f, 0.01, 0.49 },
+        { 2000.0f, 1.0, 1.0 },
+        { -2000.0f, 0.0, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto knob = makeBigKnob();
+        knob->setValue (0.5, juce::dontSendNotification);
+        dragUp (*knob, c.pixelsUp);
+        EXPECT_GE (knob->getValue(), c.lowest) << c.pixelsUp << " pixels up";
+        EXPECT_LE (knob->getValue(), c.highest) << c.pixelsUp << " pixels up";
     }
 }
 
@@ -257,7 +379,7 @@ TEST (Knob, CapPictureTurnsItsPointerToTheValue)
         saveForReview (image, juce::String ("knob cap ") + c.name);
 
         const auto pointer = colourAt (image, pixelAt (*knob, c.pointerAt, 0.55f));
-        const auto opposite = colourAt (image, pixelAt (*knob, c.pointerAt + 0.5f * juce::MathConstants<float>::twoPi / travel, 0.55f));
+        const auto opposite = colourAt (image, pixelAtAngle (*knob, bigKnobDial().angleOf (c.pointerAt) + MathConstants<float>::pi, 0.55f));
         const auto expected = c.inactive ? over (over (palette::windowFill, juce::Colour (0x59000000)), juce::Colour (0x59ffffff)) : palette::white;
         EXPECT_TRUE (near (pointer, expected, 12)) << c.name;
         EXPECT_LT (brightness (opposite), 60.0f) << c.name;
