@@ -1,8 +1,9 @@
 #include "machine/ReverbModulation.h"
 
+#include "machine/Rates.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace halyard
 {
@@ -11,10 +12,7 @@ namespace
     constexpr uint32_t randomSeed = 250;
     constexpr std::array<double, 3> rateSpread { 0.25, 0.21, 0.13 };
     constexpr std::array<double, 3> meanRate { 0.392, 0.284, 0.283 };
-    // 31.0, 36.5 and 33.0 Hz at the program rate.
-    constexpr std::array<double, 3> sineStep { 0.008115781021773632, 0.009555677654668953, 0.008639379797371931 };
-    constexpr double twoPi = 2.0 * std::numbers::pi;
-    constexpr double ticksPerMs = 24.0;
+    constexpr double ticksPerMs = programRate / 1000.0;
 } // namespace
 
 void ReverbModulation::reset() noexcept
@@ -22,7 +20,6 @@ void ReverbModulation::reset() noexcept
     positions = {};
     rising = { true, true, true };
     rates = {};
-    sinePhases = { 0.0, twoPi / 3.0, 2.0 * twoPi / 3.0 };
     randomState = randomSeed;
     countdown = 0;
 }
@@ -58,21 +55,7 @@ std::array<double, 3> ReverbModulation::advance() noexcept
         moveTriangle (k);
         offsets[(size_t) k] = positions[(size_t) k];
     }
-    if (shape.sineDepthTicks != 0.0)
-        addSines (offsets);
     return offsets;
-}
-
-void ReverbModulation::addSines (std::array<double, 3>& offsets) noexcept
-{
-    for (size_t k = 0; k < 3; ++k)
-    {
-        auto& phase = sinePhases[k];
-        phase += sineStep[k];
-        if (phase > twoPi)
-            phase -= twoPi;
-        offsets[k] += std::sin (phase) * shape.sineDepthTicks;
-    }
 }
 
 // Each rate is the sum of four uniform draws: close to normal around its mean, scaled so that its spread

@@ -6,15 +6,13 @@
 namespace halyard
 {
 // Moves the reverb's modulated taps: three triangle sweeps of `excursion` ticks whose rates are redrawn at
-// random every update period (a negative draw reverses the travel until the next one), plus an optional
-// sine term.
+// random every update period (a negative draw reverses the travel until the next one).
 class ReverbModulation
 {
 public:
     struct Shape
     {
         double excursionTicks;
-        double sineDepthTicks; // 0: no sine term
         double updatePeriodMs;
     };
 
@@ -29,13 +27,11 @@ private:
     void drawRates() noexcept;
     double nextUniform() noexcept;
     void moveTriangle (int k) noexcept;
-    void addSines (std::array<double, 3>& offsets) noexcept;
 
     const Shape shape;
     std::array<double, 3> positions {};
     std::array<bool, 3> rising {};
     std::array<double, 3> rates {};
-    std::array<double, 3> sinePhases {};
     uint32_t randomState = 0;
     int32_t countdown = 0;
 };

@@ -16,7 +16,6 @@ namespace
     {
         double outputScale = 1.0;
         double excursionMs = 2.5;
-        double sineDepthMicroseconds = 0.0;
         double inputShelfDecibels = 0.0;
         double earlyGain = 1.0;
         double inputGain = 0.5;
@@ -125,8 +124,7 @@ namespace
 
     ReverbModulation::Shape modulationShape()
     {
-        return { voicing.excursionMs * ticksPerMs, voicing.sineDepthMicroseconds * 1e-6 * programRate,
-                 voicing.updatePeriodMs };
+        return { voicing.excursionMs * ticksPerMs, voicing.updatePeriodMs };
     }
 
     // Shelf whose gain is 1 at the Nyquist frequency and gainAtDc below `corner`.
@@ -156,7 +154,8 @@ void ReverbProgram::prepare (const MachineSettings& settings)
 
     dcCoefficient = std::exp (-2.0 * std::numbers::pi * 20.0 / programRate);
 
-    // High shelf at a third of the program rate.
+    // High shelf at a third of the program rate. At 0 dB it passes the signal on, but rounded: taking
+    // it out changes the output.
     const double t = std::tan (std::numbers::pi / 3.0);
     const double v = std::sqrt (std::pow (10.0, voicing.inputShelfDecibels / 20.0));
     const double w = 1.0 / v;
