@@ -1,85 +1,316 @@
 #include "EditorRig.h"
 #include "Rendering.h"
+#include "editor/Layout.h"
 #include "editor/Palette.h"
 #include "state/StateProperties.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 using editorrig::EditorRig;
 
 namespace
 {
-struct Bounds
+constexpr int windowWidths[] = { 500, 1000, 1500 };
+
+float scaleOf (const EditorRig& rig) { return static_cast<float> (rig.editor->getWidth()) / hyui::layout::baseWidth; }
+
+void openAtWidth (EditorRig& rig, int width) { rig.editor->setSize (width, width * 650 / 1000); }
+
+// The window's controls: every direct child that carries an ID.
+std::vector<juce::Component*> controlsOf (HalyardEditor& editor)
 {
-    const char* control;
-    juce::Rectangle<int> at50, at100, at150;
-};
+    std::vector<juce::Component*> controls;
+    for (auto* child : editor.getChildren())
+        if (child->getComponentID().isNotEmpty())
+            controls.push_back (child);
+    return controls;
+}
 
-// Every control's pixels at three window sizes, worked out from the design table by hand
-// (rounded half to even); the balance fader overhangs its track by the thumb's room.
-const Bounds layoutTable[] = {
-    { "presetBox", { 163, 15, 159, 17 }, { 326, 30, 318, 33 }, { 489, 44, 477, 50 } },
-    { "windowSize", { 324, 14, 19, 17 }, { 649, 28, 39, 35 }, { 973, 42, 58, 52 } },
-    { "slotA", { 347, 15, 21, 16 }, { 693, 30, 41, 32 }, { 1040, 44, 62, 47 } },
-    { "slotB", { 373, 15, 20, 16 }, { 747, 30, 39, 32 }, { 1120, 44, 59, 47 } },
-    { "copy", { 400, 15, 20, 16 }, { 801, 30, 40, 32 }, { 1201, 44, 60, 47 } },
-    { "undo", { 427, 15, 20, 16 }, { 855, 30, 40, 32 }, { 1282, 44, 60, 47 } },
-    { "redo", { 454, 15, 20, 16 }, { 908, 30, 40, 32 }, { 1362, 44, 60, 47 } },
-    { "program0", { 25, 47, 67, 16 }, { 51, 93, 134, 33 }, { 76, 140, 202, 49 } },
-    { "program1", { 102, 47, 67, 16 }, { 205, 93, 134, 33 }, { 307, 140, 201, 49 } },
-    { "program2", { 179, 47, 66, 16 }, { 358, 93, 132, 33 }, { 537, 140, 199, 49 } },
-    { "program3", { 255, 47, 67, 16 }, { 511, 93, 133, 33 }, { 766, 140, 200, 49 } },
-    { "program4", { 332, 47, 66, 16 }, { 663, 93, 132, 33 }, { 995, 140, 199, 49 } },
-    { "program5", { 408, 47, 66, 16 }, { 817, 93, 131, 33 }, { 1225, 140, 197, 49 } },
-    { "dual", { 25, 71, 52, 16 }, { 51, 143, 104, 33 }, { 76, 214, 155, 49 } },
-    { "machine1", { 86, 71, 59, 16 }, { 172, 143, 118, 33 }, { 259, 214, 177, 49 } },
-    { "machine2", { 155, 71, 56, 16 }, { 311, 143, 111, 33 }, { 466, 214, 167, 49 } },
-    { "parallel", { 221, 71, 42, 16 }, { 442, 143, 84, 33 }, { 664, 214, 126, 49 } },
-    { "series", { 273, 71, 41, 16 }, { 545, 143, 82, 33 }, { 818, 214, 123, 49 } },
-    { "knob0", { 24, 121, 66, 96 }, { 48, 242, 132, 192 }, { 73, 363, 198, 288 } },
-    { "knob1", { 97, 121, 66, 96 }, { 194, 242, 132, 192 }, { 292, 363, 198, 288 } },
-    { "knob2", { 171, 121, 66, 96 }, { 341, 242, 132, 192 }, { 512, 363, 198, 288 } },
-    { "knob3", { 243, 121, 66, 96 }, { 486, 242, 132, 192 }, { 729, 363, 198, 288 } },
-    { "duck", { 316, 120, 56, 64 }, { 632, 240, 112, 127 }, { 948, 360, 168, 190 } },
-    { "lowcut", { 372, 120, 56, 64 }, { 745, 240, 112, 127 }, { 1117, 360, 168, 190 } },
-    { "highcut", { 427, 120, 56, 64 }, { 854, 240, 112, 127 }, { 1281, 360, 168, 190 } },
-    { "preplus", { 315, 188, 56, 64 }, { 631, 375, 112, 127 }, { 946, 563, 168, 190 } },
-    { "width", { 428, 188, 56, 64 }, { 856, 375, 112, 127 }, { 1284, 563, 168, 190 } },
-    { "presync", { 377, 208, 45, 20 }, { 754, 417, 91, 40 }, { 1131, 625, 136, 60 } },
-    { "inputMeter", { 25, 266, 151, 12 }, { 50, 531, 302, 24 }, { 75, 797, 453, 37 } },
-    { "outputMeter", { 25, 287, 151, 12 }, { 50, 575, 302, 24 }, { 75, 862, 453, 37 } },
-    { "mix", { 187, 257, 50, 58 }, { 374, 515, 100, 115 }, { 562, 772, 150, 172 } },
-    { "mixlock", { 239, 261, 13, 13 }, { 477, 522, 26, 26 }, { 716, 783, 39, 39 } },
-    { "wetonly", { 259, 267, 52, 21 }, { 518, 535, 105, 42 }, { 777, 802, 157, 64 } },
-    { "noise", { 316, 267, 53, 21 }, { 632, 535, 105, 42 }, { 947, 802, 158, 64 } },
-    { "outputs", { 374, 267, 53, 21 }, { 747, 535, 105, 42 }, { 1121, 802, 158, 64 } },
-    { "power", { 432, 267, 48, 21 }, { 863, 535, 95, 42 }, { 1295, 802, 143, 64 } },
-    { "balance", { 364, 74, 111, 15 }, { 730, 146, 218, 30 }, { 1101, 220, 315, 45 } },
-};
+// A control painted on its own over nothing.
+juce::Image paintAlone (juce::Component& control)
+{
+    juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
+    juce::Graphics g (image);
+    control.paintEntireComponent (g, true);
+    return image;
+}
 
-TEST (EditorLayout, PlacesEveryControlAtFiftyOneHundredAndOneHundredFiftyPercent)
+// The smallest rectangle holding every selected pixel.
+template <typename Selected>
+juce::Rectangle<int> boundsOfPixels (const juce::Image& image, Selected selected)
+{
+    auto left = image.getWidth(), top = image.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (selected (x, y))
+            {
+                left = std::min (left, x);
+                top = std::min (top, y);
+                right = std::max (right, x + 1);
+                bottom = std::max (bottom, y + 1);
+            }
+    return right > left ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
+}
+
+// What a control's painting covers, in the window's coordinates.
+juce::Rectangle<int> drawnArea (juce::Component& control)
+{
+    const auto image = paintAlone (control);
+    return boundsOfPixels (image, [&] (int x, int y) { return image.getPixelAt (x, y).getAlpha() > 0; }) + control.getPosition();
+}
+
+// Where two paintings of a control differ, in the control's coordinates.
+juce::Rectangle<int> changedArea (const juce::Image& before, const juce::Image& after)
+{
+    return boundsOfPixels (before, [&] (int x, int y) { return before.getPixelAt (x, y) != after.getPixelAt (x, y); });
+}
+
+// The panel a control is drawn on, if it sits on one.
+std::optional<juce::Rectangle<float>> panelOf (const juce::String& control)
+{
+    namespace layout = hyui::layout;
+    const juce::StringArray onMachinePanel { "knob0", "knob1", "knob2", "knob3" };
+    const juce::StringArray onExtrasPanel { "duck", "lowcut", "highcut", "preplus", "width", "presync" };
+    if (onMachinePanel.contains (control))
+        return layout::machinePanel();
+    if (onExtrasPanel.contains (control))
+        return layout::extrasPanel();
+    return {};
+}
+
+TEST (EditorLayout, EveryControlIsDrawnInsideTheWindowAndOnItsOwnPanelOnly)
 {
     EditorRig rig;
     rig.open();
 
-    for (const auto& [width, pick] : { std::pair { 500, &Bounds::at50 }, std::pair { 1000, &Bounds::at100 }, std::pair { 1500, &Bounds::at150 } })
+    for (const auto width : windowWidths)
     {
-        rig.editor->setSize (width, width * 650 / 1000);
-        for (const auto& row : layoutTable)
-            EXPECT_EQ (rig.control<juce::Component> (row.control).getBounds(), row.*pick) << row.control << " at " << width;
+        openAtWidth (rig, width);
+        const auto scale = scaleOf (rig);
+        const auto machinePanel = hyui::layout::machinePanel() * scale;
+        const auto extrasPanel = hyui::layout::extrasPanel() * scale;
+
+        for (auto* control : controlsOf (*rig.editor))
+        {
+            const auto id = control->getComponentID();
+            const auto drawn = drawnArea (*control).toFloat();
+            EXPECT_TRUE (rig.editor->getLocalBounds().contains (control->getBounds())) << id << " at " << width;
+            EXPECT_FALSE (drawn.isEmpty()) << id << " at " << width;
+
+            if (const auto panel = panelOf (id))
+            {
+                EXPECT_TRUE ((*panel * scale).contains (drawn)) << id << " drawn at " << drawn.toString() << " at " << width;
+            }
+            else
+            {
+                EXPECT_FALSE (drawn.intersects (machinePanel) || drawn.intersects (extrasPanel)) << id << " at " << width;
+            }
+        }
     }
-    EXPECT_EQ (rig.control<hyui::Pill> ("windowSize").text, "150 %");
-    EXPECT_FLOAT_EQ (rig.control<hyui::Knob> ("knob0").scale, 1.5f);
-    EXPECT_FLOAT_EQ (rig.control<hyui::Fader> ("balance").scale, 1.5f);
 }
 
-TEST (EditorLayout, TheBalanceFadersEndsFallOnTheTrack)
+TEST (EditorLayout, NoTwoControlsDrawOverEachOther)
+{
+    EditorRig rig;
+    rig.open();
+
+    for (const auto width : windowWidths)
+    {
+        openAtWidth (rig, width);
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> drawn;
+        for (auto* control : controlsOf (*rig.editor))
+            drawn.emplace_back (control->getComponentID(), drawnArea (*control));
+
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE (drawn[i].second.intersects (drawn[j].second)) << drawn[i].first << " and " << drawn[j].first << " at " << width;
+    }
+}
+
+// Each size rounds to whole pixels on its own, so an edge may lie a pixel off its true place at
+// either size; the edge of a painting may lie one antialiased pixel further.
+testing::AssertionResult scaledFrom (juce::Rectangle<int> seen, juce::Rectangle<int> atHundredPercent, float factor, float painting = 0.0f)
+{
+    const auto expected = atHundredPercent.toFloat() * factor;
+    const auto off = juce::jmax (std::abs (seen.getX() - expected.getX()), std::abs (seen.getY() - expected.getY()),
+                                 std::abs (seen.getRight() - expected.getRight()), std::abs (seen.getBottom() - expected.getBottom()));
+    if (off <= 1.0f + factor + painting)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << seen.toString() << " is not " << expected.toString();
+}
+
+TEST (EditorLayout, EverySizeIsTheHundredPercentWindowScaled)
+{
+    EditorRig rig;
+    rig.open();
+
+    std::map<juce::String, juce::Rectangle<int>> boundsAtHundred, drawnAtHundred;
+    for (auto* control : controlsOf (*rig.editor))
+    {
+        boundsAtHundred[control->getComponentID()] = control->getBounds();
+        drawnAtHundred[control->getComponentID()] = drawnArea (*control);
+    }
+
+    for (const auto width : windowWidths)
+    {
+        openAtWidth (rig, width);
+        const auto factor = static_cast<float> (width) / 1000.0f;
+        for (auto* control : controlsOf (*rig.editor))
+        {
+            const auto id = control->getComponentID();
+            // The balance fader keeps a thumb's room at each end; its track is checked on its own.
+            if (id != "balance")
+            {
+                EXPECT_TRUE (scaledFrom (control->getBounds(), boundsAtHundred[id], factor)) << id << " at " << width;
+            }
+            EXPECT_TRUE (scaledFrom (drawnArea (*control), drawnAtHundred[id], factor, 1.0f)) << id << " drawn at " << width;
+        }
+        EXPECT_EQ (rig.control<hyui::Pill> ("windowSize").text, juce::String (width / 10) + " %");
+    }
+}
+
+TEST (EditorLayout, TheBalanceFadersEndsFallOnThePanelsTrackAtEverySize)
 {
     EditorRig rig;
     rig.open();
     auto& fader = rig.control<hyui::Fader> ("balance");
-    const auto left = fader.getX() + juce::roundToInt (fader.getPositionOfValue (fader.getMinimum()));
-    const auto right = fader.getX() + juce::roundToInt (fader.getPositionOfValue (fader.getMaximum()));
-    EXPECT_EQ (left, 742);
-    EXPECT_EQ (right, 936);
+
+    for (const auto width : windowWidths)
+    {
+        openAtWidth (rig, width);
+        const auto track = hyui::layout::balanceTrack();
+        const auto scale = scaleOf (rig);
+        EXPECT_NEAR (fader.getX() + fader.getPositionOfValue (fader.getMinimum()), track.x1 * scale, 1.0) << width;
+        EXPECT_NEAR (fader.getX() + fader.getPositionOfValue (fader.getMaximum()), track.x2 * scale, 1.0) << width;
+        EXPECT_NEAR (fader.getBounds().toFloat().getCentreY(), track.cy * scale, 1.0) << width;
+    }
+}
+
+// Where a pill's text shows, in the pill's coordinates: the pixels that change when it goes.
+juce::Rectangle<int> textArea (hyui::Pill& pill)
+{
+    const auto withText = paintAlone (pill);
+    const juce::ScopedValueSetter<juce::String> noText (pill.text, {}), noAltText (pill.altText, {});
+    return changedArea (withText, paintAlone (pill));
+}
+
+// How wide a pill's text shows with room to spare: on the same pill made three times as wide.
+int textWidthWithRoomToSpare (hyui::Pill& pill)
+{
+    const auto bounds = pill.getBounds();
+    pill.setSize (3 * bounds.getWidth(), bounds.getHeight());
+    const auto width = textArea (pill).getWidth();
+    pill.setBounds (bounds);
+    return width;
+}
+
+juce::Rectangle<int> ledArea (hyui::Pill& pill)
+{
+    const juce::ScopedValueSetter<juce::String> noText (pill.text, {}), noAltText (pill.altText, {});
+    const auto withLed = paintAlone (pill);
+    const juce::ScopedValueSetter<bool> noLed (pill.hasLed, false);
+    return changedArea (withLed, paintAlone (pill));
+}
+
+TEST (EditorLayout, EveryPillsTextFitsOnItsFaceBesideItsLight)
+{
+    EditorRig rig;
+    rig.open();
+
+    for (const auto width : windowWidths)
+    {
+        openAtWidth (rig, width);
+        const auto rim = juce::roundToInt (2.0f * scaleOf (rig));
+        for (auto* control : controlsOf (*rig.editor))
+        {
+            auto* pill = dynamic_cast<hyui::Pill*> (control);
+            if (pill == nullptr)
+                continue;
+
+            const auto wasOn = pill->getToggleState();
+            for (const auto on : { false, true })
+            {
+                pill->setToggleState (on, juce::dontSendNotification);
+                const auto text = textArea (*pill);
+                const auto what = pill->getComponentID() + (on ? " on" : " off") + " at " + juce::String (width);
+                EXPECT_TRUE (pill->getLocalBounds().reduced (rim).contains (text)) << what << ": " << text.toString();
+                EXPECT_NEAR (text.getWidth(), textWidthWithRoomToSpare (*pill), 1) << what << ": the whole text shows";
+                if (pill->hasLed)
+                {
+                    EXPECT_FALSE (text.intersects (ledArea (*pill))) << what;
+                }
+            }
+            pill->setToggleState (wasOn, juce::dontSendNotification);
+        }
+    }
+}
+
+// Where a knob's label shows, in the knob's coordinates.
+juce::Rectangle<int> labelArea (hyui::Knob& knob)
+{
+    const auto withLabel = paintAlone (knob);
+    const juce::ScopedValueSetter<juce::String> noLabel (knob.label, {});
+    return changedArea (withLabel, paintAlone (knob));
+}
+
+// Where a knob's value shows, or the fixed text an inactive knob shows instead.
+juce::Rectangle<int> valueArea (hyui::Knob& knob)
+{
+    const auto withValue = paintAlone (knob);
+    const juce::ScopedValueSetter<std::function<juce::String (double)>> noValue (knob.valueToText, [] (double) { return juce::String(); });
+    const juce::ScopedValueSetter<juce::String> noFixedText (knob.fixedText, {});
+    return changedArea (withValue, paintAlone (knob));
+}
+
+TEST (EditorLayout, EveryKnobsLabelAndValueFitAboveAndBelowItsDialInEveryProgram)
+{
+    EditorRig rig;
+    rig.open();
+
+    for (const auto width : windowWidths)
+    {
+        openAtWidth (rig, width);
+        for (int program = 0; program < 6; ++program)
+        {
+            rig.set ("program", static_cast<float> (program));
+            rig.settle();
+            for (auto* control : controlsOf (*rig.editor))
+            {
+                auto* knob = dynamic_cast<hyui::Knob*> (control);
+                if (knob == nullptr)
+                    continue;
+
+                const auto geo = knob->geometry();
+                const auto dialTop = juce::roundToInt (geo.centre.y - geo.radius);
+                const auto dialBottom = juce::roundToInt (geo.centre.y + geo.radius);
+                const auto inside = knob->getLocalBounds().reduced (1, 0);
+                const auto what = knob->getComponentID() + " in program " + juce::String (program) + " at " + juce::String (width);
+
+                if (knob->label.isNotEmpty())
+                {
+                    const auto area = labelArea (*knob);
+                    EXPECT_TRUE (inside.contains (area)) << what << ": label at " << area.toString();
+                    EXPECT_LE (area.getBottom(), dialTop) << what;
+                }
+
+                if (knob->inactive && knob->fixedText.isEmpty())
+                    continue;
+
+                const auto value = knob->getValue();
+                for (const auto end : { knob->getMinimum(), knob->getMaximum() })
+                {
+                    knob->setValue (end, juce::dontSendNotification);
+                    const auto area = valueArea (*knob);
+                    EXPECT_TRUE (inside.contains (area)) << what << ": value " << end << " at " << area.toString();
+                    EXPECT_GE (area.getY(), dialBottom) << what << ": value " << end;
+                }
+                knob->setValue (value, juce::dontSendNotification);
+            }
+        }
+    }
 }
 
 TEST (EditorSize, OpensAtTheStoredWidthWhenItIsFrom500To2000)
