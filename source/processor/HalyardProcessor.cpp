@@ -4,6 +4,7 @@
 #include "machine/Finite.h"
 #include "machine/FloatQuad.h"
 #include "machine/SharedTables.h"
+#include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "state/FactoryPresets.h"
 #include "state/HostPresets.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 
 using halyard::MachineSettings;
+namespace param = halyard::param;
 
 namespace
 {
@@ -82,21 +84,21 @@ HalyardProcessor::HalyardProcessor()
       parameters (*this, nullptr, "Halyard", halyard::createParameterLayout()),
       levers1 (leverHandles ({})),
       levers2 (leverHandles ("2")),
-      outputs (parameters.getRawParameterValue ("outputs")),
-      mix (parameters.getRawParameterValue ("mix")),
-      wetonly (parameters.getRawParameterValue ("wetonly")),
-      noise (parameters.getRawParameterValue ("noise")),
-      duck (parameters.getRawParameterValue ("duck")),
-      lowcut (parameters.getRawParameterValue ("lowcut")),
-      highcut (parameters.getRawParameterValue ("highcut")),
-      preplus (parameters.getRawParameterValue ("preplus")),
-      presync (parameters.getRawParameterValue ("presync")),
-      prenote (parameters.getRawParameterValue ("prenote")),
-      width (parameters.getRawParameterValue ("width")),
-      dualOn (parameters.getRawParameterValue ("dual")),
-      routing (parameters.getRawParameterValue ("routing")),
-      balance (parameters.getRawParameterValue ("balance")),
-      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"))),
+      outputs (parameters.getRawParameterValue (param::outputs)),
+      mix (parameters.getRawParameterValue (param::mix)),
+      wetonly (parameters.getRawParameterValue (param::wetonly)),
+      noise (parameters.getRawParameterValue (param::noise)),
+      duck (parameters.getRawParameterValue (param::duck)),
+      lowcut (parameters.getRawParameterValue (param::lowcut)),
+      highcut (parameters.getRawParameterValue (param::highcut)),
+      preplus (parameters.getRawParameterValue (param::preplus)),
+      presync (parameters.getRawParameterValue (param::presync)),
+      prenote (parameters.getRawParameterValue (param::prenote)),
+      width (parameters.getRawParameterValue (param::width)),
+      dualOn (parameters.getRawParameterValue (param::dual)),
+      routing (parameters.getRawParameterValue (param::routing)),
+      balance (parameters.getRawParameterValue (param::balance)),
+      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (param::bypass))),
       slotParameters (halyard::findSlotParameters (*this)),
       otherSlot (captureSlotSettings())
 {
@@ -116,8 +118,8 @@ HalyardProcessor::~HalyardProcessor()
 HalyardProcessor::LeverHandles HalyardProcessor::leverHandles (const juce::String& suffix) const
 {
     auto raw = [&] (const char* id) { return parameters.getRawParameterValue (id + suffix); };
-    return { raw ("program"), raw ("time"),   raw ("lf"),    raw ("hf"),     raw ("predelay"),
-             raw ("ldelay"),  raw ("rdelay"), raw ("phase"), raw ("chorus"), raw ("echo") };
+    return { raw (param::program), raw (param::time),   raw (param::lf),     raw (param::hf),     raw (param::predelay),
+             raw (param::ldelay),  raw (param::rdelay), raw (param::phase),  raw (param::chorus), raw (param::echo) };
 }
 
 const juce::String HalyardProcessor::getName() const { return "Velmora"; }

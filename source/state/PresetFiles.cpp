@@ -1,5 +1,6 @@
 #include "state/PresetFiles.h"
 
+#include "processor/ParameterIds.h"
 #include "state/XmlInput.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ namespace
 
     bool isParameterElement (const juce::XmlElement& element) { return element.getTagName().equalsIgnoreCase (parameterTag); }
 
-    bool isSavedInPresets (const juce::String& id) { return id != "bypass" && id != "wetonly"; }
+    bool isSavedInPresets (const juce::String& id) { return id != param::bypass && id != param::wetonly; }
 } // namespace
 
 juce::File getPresetsFolder()

@@ -1,5 +1,6 @@
 #include "state/PresetValues.h"
 
+#include "processor/ParameterIds.h"
 #include "state/StateProperties.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace
     bool keepsItsValue (const juce::RangedAudioParameter& parameter, bool mixLocked)
     {
         const auto& id = parameter.paramID;
-        return id == "bypass" || id == "wetonly" || (mixLocked && id == "mix");
+        return id == param::bypass || id == param::wetonly || (mixLocked && id == param::mix);
     }
 
     // The normalised value the preset sets the parameter to.

@@ -1,5 +1,6 @@
 #include "state/SlotSettings.h"
 
+#include "processor/ParameterIds.h"
 #include "state/StateProperties.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ SlotParameters findSlotParameters (const juce::AudioProcessor& processor)
     SlotParameters found;
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->isAutomatable() && ranged->paramID != "bypass")
+            if (ranged->isAutomatable() && ranged->paramID != param::bypass)
                 found.push_back (ranged);
     return found;
 }
