@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -95,6 +98,45 @@ public:
         XFlush (display);
     }
 
+    // The sizes of the windows on show two levels inside a window: where the framework's host
+    // puts a plug-in's own window, inside a window of its own that embeds it.
+    std::vector<juce::Point<int>> sizesOfShownGrandchildren (::Window window) const
+    {
+        std::vector<juce::Point<int>> sizes;
+        for (const auto child : childrenOf (window))
+            for (const auto grandchild : childrenOf (child))
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes (display, grandchild, &attributes) != 0 && attributes.map_state == IsViewable)
+                    sizes.push_back ({ attributes.width, attributes.height });
+            }
+        return sizes;
+    }
+
+    // What the screen shows in an area as the X server sends it: quick to take and to compare.
+    struct Snapshot
+    {
+        std::vector<char> bytes;
+        bool blank = true; // one colour all over
+    };
+
+    Snapshot snapshot (juce::Rectangle<int> area) const
+    {
+        Snapshot taken;
+        auto* shot = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), static_cast<unsigned> (area.getWidth()),
+                                static_cast<unsigned> (area.getHeight()), AllPlanes, ZPixmap);
+        if (shot == nullptr)
+            return taken;
+
+        taken.bytes.assign (shot->data, shot->data + shot->bytes_per_line * shot->height);
+        const auto corner = XGetPixel (shot, 0, 0);
+        for (int y = 0; y < area.getHeight() && taken.blank; y += 5)
+            for (int x = 0; x < area.getWidth() && taken.blank; x += 5)
+                taken.blank = XGetPixel (shot, x, y) == corner;
+        XDestroyImage (shot);
+        return taken;
+    }
+
     // What the screen shows in an area.
     juce::Image photograph (juce::Rectangle<int> area) const
     {
@@ -117,10 +159,43 @@ public:
     }
 
 private:
+    std::vector<::Window> childrenOf (::Window window) const
+    {
+        ::Window root = None, parent = None;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> found;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            found.assign (children, children + count);
+            XFree (children);
+        }
+        return found;
+    }
+
     ::Display* display;
 };
 
-void runMessageLoop (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+// Runs the message loop in short steps until the condition holds, for five seconds at most;
+// tells whether it came to hold.
+bool runMessageLoopUntil (const std::function<bool()>& condition)
+{
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 5000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= giveUpAt)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+// The host's window around the plug-in's editor, which follows the editor's size as a DAW's
+// plug-in window does.
+struct HostWindow : juce::Component
+{
+    void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
+};
 
 void saveScreenshot (const juce::Image& image, const juce::String& name)
 {
@@ -169,12 +244,43 @@ protected:
             plugin->releaseResources();
     }
 
-    // Lets the host and the plug-in handle what is pending and paint.
+    ::Window frameWindow() const { return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_int> (frame.getWindowHandle())); }
+
+    bool showsThePluginWindowAtTheEditorsSize() const
+    {
+        const auto sizes = display.sizesOfShownGrandchildren (frameWindow());
+        return std::find (sizes.begin(), sizes.end(), juce::Point { editor->getWidth(), editor->getHeight() }) != sizes.end();
+    }
+
+    bool showsNoPluginWindow() const { return display.sizesOfShownGrandchildren (frameWindow()).empty(); }
+
+    // The window's picture is complete once it is not blank and has stayed the same over a few of
+    // the plug-in's 33 ms refresh ticks.
+    bool awaitCompletePicture()
+    {
+        constexpr juce::uint32 quietMilliseconds = 100;
+        XDisplay::Snapshot last;
+        auto lastChange = juce::Time::getMillisecondCounter();
+        return runMessageLoopUntil ([&] {
+            auto now = display.snapshot (frame.getScreenBounds());
+            const auto time = juce::Time::getMillisecondCounter();
+            if (now.bytes != last.bytes)
+            {
+                last = std::move (now);
+                lastChange = time;
+                return false;
+            }
+            return ! last.blank && time - lastChange >= quietMilliseconds;
+        });
+    }
+
+    // Lets the host and the plug-in handle what is pending: the plug-in's window shows at the
+    // editor's size, with its picture complete.
     void settle()
     {
-        runMessageLoop (400);
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        runMessageLoop (200);
+        EXPECT_TRUE (runMessageLoopUntil ([this] { return showsThePluginWindowAtTheEditorsSize(); }))
+            << "the plug-in's window does not show at " << editor->getWidth() << " x " << editor->getHeight();
+        EXPECT_TRUE (awaitCompletePicture()) << "the window's picture stays blank or keeps changing";
     }
 
     float scale() const { return static_cast<float> (editor->getWidth()) / hyui::layout::baseWidth; }
@@ -184,22 +290,38 @@ protected:
         return (frame.getScreenPosition().toFloat() + base.getCentre() * scale()).roundToInt();
     }
 
-    // The plug-in reads its X events when its connection has news; a little pointer motion after
-    // the release makes sure events it has already queued are handled too, as in a live session.
-    void click (Rect base)
+    // A click, then the message loop until it has done what it should and the window has caught
+    // up, as a user waits to see it before clicking on. The plug-in reads its X events when its
+    // connection has news; a little pointer motion while the host waits makes sure events it has
+    // already queued are handled too, as in a live session.
+    void click (Rect base, const std::function<bool()>& done)
     {
         const auto point = centreOf (base);
-        for (const auto press : { true, false })
-        {
-            display.button (point, press);
-            runMessageLoop (40);
-        }
-        for (int i = 0; i < 3; ++i)
-        {
+        display.button (point, true);
+        display.button (point, false);
+        EXPECT_TRUE (runMessageLoopUntil ([&] {
+            if (done())
+                return true;
             display.moveTo (point);
-            runMessageLoop (40);
-        }
-        runMessageLoop (150);
+            return false;
+        })) << "the click at " << base.toString() << " did nothing";
+        EXPECT_TRUE (awaitCompletePicture()) << "the window's picture keeps changing after the click at " << base.toString();
+    }
+
+    std::function<bool()> hostShows (const juce::String& parameterName, const juce::String& text) const
+    {
+        return [this, parameterName, text] { return textOf (parameterName) == text; };
+    }
+
+    // A pill's face on the screen lit in its colour rather than grey.
+    std::function<bool()> screenShowsLit (Rect pill) const
+    {
+        return [this, pill] {
+            const auto point = centreOf ({ pill.getX(), pill.getBottom() - 6.0f, pill.getWidth(), 0.0f });
+            const auto face = display.photograph ({ point.x, point.y, 1, 1 }).getPixelAt (0, 0);
+            const auto spread = juce::jmax (face.getRed(), face.getGreen(), face.getBlue()) - juce::jmin (face.getRed(), face.getGreen(), face.getBlue());
+            return spread > 60;
+        };
     }
 
     juce::Image photograph (const juce::String& name)
@@ -230,7 +352,7 @@ protected:
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component frame;
+    HostWindow frame;
 };
 
 TEST_F (Vst3Window, OpensAtItsBaseSizeAndPaintsThePanel)
@@ -252,12 +374,12 @@ TEST_F (Vst3Window, OpensAtItsBaseSizeAndPaintsThePanel)
 
 TEST_F (Vst3Window, ClicksOnAProgramButtonAndAPillReachTheHost)
 {
-    click (hyui::layout::programButtons()[4]);
+    click (hyui::layout::programButtons()[4], hostShows ("Program", "Echo"));
     EXPECT_EQ (textOf ("Program"), "Echo");
 
-    click (hyui::layout::bottomButtons()[0]);
+    click (hyui::layout::bottomButtons()[0], hostShows ("Wet only", "On"));
     EXPECT_EQ (textOf ("Wet only"), "On");
-    click (hyui::layout::bottomButtons()[0]);
+    click (hyui::layout::bottomButtons()[0], hostShows ("Wet only", "Off"));
     EXPECT_EQ (textOf ("Wet only"), "Off");
 }
 
@@ -269,13 +391,13 @@ TEST_F (Vst3Window, FollowsTheHostToOneHundredAndFiftyPercentAndShowsTheSecondMa
     ASSERT_EQ (editor->getHeight(), 975);
     photograph ("window 150 %");
 
-    click (hyui::layout::dualButtons()[0]);
+    click (hyui::layout::dualButtons()[0], hostShows ("Dual", "On"));
     EXPECT_EQ (textOf ("Dual"), "On");
-    click (hyui::layout::dualButtons()[2]);
-    click (hyui::layout::programButtons()[5]);
+    click (hyui::layout::dualButtons()[2], screenShowsLit (hyui::layout::dualButtons()[2]));
+    click (hyui::layout::programButtons()[5], hostShows ("Program 2", "Space"));
     EXPECT_EQ (textOf ("Program 2"), "Space");
     EXPECT_EQ (textOf ("Program"), "Reverb");
-    click (hyui::layout::dualButtons()[4]);
+    click (hyui::layout::dualButtons()[4], hostShows ("Dual routing", "Series"));
     EXPECT_EQ (textOf ("Dual routing"), "Series");
 
     photograph ("window 150 % dual second machine");
@@ -330,18 +452,17 @@ TEST_F (Vst3Window, OpensClosesAndResizesThroughEverySizeWhileAudioRuns)
     {
         frame.removeChildComponent (editor.get());
         editor.reset();
-        runMessageLoop (50);
+        EXPECT_TRUE (runMessageLoopUntil ([this] { return showsNoPluginWindow(); })) << "round " << round;
 
         editor.reset (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         frame.addAndMakeVisible (*editor);
-        runMessageLoop (100); // the window's refresh timer ticks a few times
+        EXPECT_TRUE (runMessageLoopUntil ([this] { return showsThePluginWindowAtTheEditorsSize(); })) << "round " << round;
 
         for (const auto width : widths)
         {
             editor->setSize (width, width * 650 / 1000);
-            frame.setSize (editor->getWidth(), editor->getHeight());
-            runMessageLoop (60);
+            EXPECT_TRUE (runMessageLoopUntil ([this] { return showsThePluginWindowAtTheEditorsSize(); })) << width << ", round " << round;
             EXPECT_EQ (editor->getWidth(), width) << "round " << round;
         }
     }
