@@ -26,6 +26,9 @@ file(GLOB_RECURSE plugin_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/processor/*.cpp
     ${CMAKE_SOURCE_DIR}/source/state/*.cpp
     ${CMAKE_SOURCE_DIR}/source/editor/*.cpp)
+get_target_property(effect_sources halyard_effect SOURCES)
+list(TRANSFORM effect_sources PREPEND ${CMAKE_SOURCE_DIR}/source/processor/)
+list(REMOVE_ITEM plugin_sources ${effect_sources})
 target_sources(Velmora PRIVATE ${plugin_sources})
 target_include_directories(Velmora PUBLIC ${CMAKE_SOURCE_DIR}/source)
 
@@ -45,7 +48,7 @@ target_compile_definitions(Velmora
 
 target_link_libraries(Velmora
     PRIVATE
-        halyard_machine
+        halyard_effect
         juce::juce_audio_utils
     PUBLIC
         juce::juce_recommended_config_flags
@@ -78,7 +81,7 @@ endif()
 # Tests and benchmarks link the shared code exactly as the format wrappers do.
 function(velmora_link_plugin_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velmora,INCLUDE_DIRECTORIES>)
-    target_link_libraries(${target} PRIVATE Velmora halyard_machine)
+    target_link_libraries(${target} PRIVATE Velmora halyard_effect)
 endfunction()
 
 set(VELMORA_VST3_BUNDLE "$<TARGET_FILE_DIR:Velmora_VST3>/../..")

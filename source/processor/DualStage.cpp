@@ -10,7 +10,25 @@ namespace
     constexpr float halfPi = 1.5707964f;
 }
 
-void DualStage::updateGains (const Controls& controls, double sampleRate, bool snap) noexcept
+void DualStage::prepare (double rate, const MachineSettings& settings, const Controls& controls)
+{
+    lastSettings = settings;
+    machine2.applySettings (settings);
+    machine2.prepare (rate);
+    sampleRate = rate;
+    active = false;
+    updateGains (controls, true);
+}
+
+void DualStage::applySettings (const MachineSettings& settings) noexcept
+{
+    if (settings == lastSettings)
+        return;
+    machine2.applySettings (settings);
+    lastSettings = settings;
+}
+
+void DualStage::updateGains (const Controls& controls, bool snap) noexcept
 {
     const auto b = std::clamp (controls.balance, 0.0f, 1.0f);
     const auto machine2Heard = controls.on && b > 0.0f;
@@ -36,16 +54,19 @@ void DualStage::updateGains (const Controls& controls, double sampleRate, bool s
         active = true;
 }
 
-void DualStage::process (const float* input, float* wetLeft, float* wetRight, int numSamples, Machine& machine2) noexcept
+void DualStage::reset() noexcept
 {
-    for (int start = 0; start < numSamples; start += runLength)
-    {
-        processRun (input + start, wetLeft + start, wetRight + start, std::min (runLength, numSamples - start),
-                    machine2);
-    }
+    machine2.reset();
+    active = false;
 }
 
-void DualStage::processRun (const float* input, float* wetLeft, float* wetRight, int numSamples, Machine& machine2) noexcept
+void DualStage::process (const float* input, float* wetLeft, float* wetRight, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += runLength)
+        processRun (input + start, wetLeft + start, wetRight + start, std::min (runLength, numSamples - start));
+}
+
+void DualStage::processRun (const float* input, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
     for (size_t i = 0; i < (size_t) numSamples; ++i)
     {
@@ -66,8 +87,9 @@ void DualStage::processRun (const float* input, float* wetLeft, float* wetRight,
     }
 }
 
-bool DualStage::hasFinished (bool dualOn) const noexcept
+void DualStage::stopIfFinished (bool dualOn) noexcept
 {
-    return active && ! dualOn && ! gain1.isRamping() && ! gain2.isRamping() && gain1.current == 1.0f && gain2.current == 0.0f;
+    if (active && ! dualOn && ! gain1.isRamping() && ! gain2.isRamping() && gain1.current == 1.0f && gain2.current == 0.0f)
+        reset();
 }
 } // namespace halyard

@@ -1,8 +1,6 @@
 #include "processor/HalyardProcessor.h"
 
 #include "editor/HalyardEditor.h"
-#include "machine/Finite.h"
-#include "machine/FloatQuad.h"
 #include "machine/SharedTables.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
@@ -15,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 using halyard::MachineSettings;
 namespace param = halyard::param;
@@ -33,47 +30,12 @@ bool isOn (const std::atomic<float>* raw) noexcept { return raw->load (std::memo
 
 float valueOf (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
 
-// Four running maxima side by side in one vector; the maximum comes out the same in any order.
-float peakOf (const float* samples, int numSamples) noexcept
-{
-    using halyard::FloatQuad;
-    using BitsQuad = uint32_t __attribute__ ((vector_size (4 * sizeof (float))));
-    FloatQuad peaks {};
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        FloatQuad x;
-        std::memcpy (&x, samples + i, sizeof (x));
-        const auto magnitude = (FloatQuad) ((BitsQuad) x & 0x7fffffffu);
-        peaks = magnitude > peaks ? magnitude : peaks;
-    }
-    auto peak = std::max ({ peaks[0], peaks[1], peaks[2], peaks[3] });
-    for (; i < numSamples; ++i)
-        peak = std::max (peak, std::abs (samples[i]));
-    return peak;
-}
-
 void raiseTo (std::atomic<float>& meter, float value) noexcept
 {
     auto stored = meter.load();
     while (value > stored && ! meter.compare_exchange_weak (stored, value))
     {
     }
-}
-
-// Mono output folds the machine's pair down by how much the program's two sides are alike.
-float monoFoldDownGain (int program) noexcept
-{
-    switch (static_cast<halyard::ProgramId> (program))
-    {
-        case halyard::ProgramId::reverb:
-        case halyard::ProgramId::space: return 1.0f;
-        case halyard::ProgramId::chorus: return 0.70711f;
-        case halyard::ProgramId::delay:
-        case halyard::ProgramId::phase:
-        case halyard::ProgramId::echo: break;
-    }
-    return 0.5f;
 }
 } // namespace
 
@@ -126,30 +88,9 @@ const juce::String HalyardProcessor::getName() const { return "Velmora"; }
 
 void HalyardProcessor::prepareToPlay (double rate, int)
 {
-    numInputs = juce::jlimit (1, 2, getTotalNumInputChannels());
-    numOutputs = juce::jlimit (1, 2, getTotalNumOutputChannels());
-
-    lastSettings1 = machine1Settings (! bypass->get());
-    machine1.applySettings (lastSettings1);
-    machine1.prepare (rate);
-
-    chain.prepare (rate, chainSettings());
-    sampleRate = rate;
-
-    lastSettings2 = machine2Settings (lastSettings1);
-    machine2.applySettings (lastSettings2);
-    machine2.prepare (rate);
-
-    dual.active = false;
-    dual.updateGains (dualControls(), sampleRate, true);
-
-    latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (rate * 4.0 / halyard::coreRate));
-    dryLineL.allocate (latencySamples + stretchLength);
-    dryLineR.allocate (latencySamples + stretchLength);
-    passThrough = false;
-
-    if (latencySamples != getLatencySamples())
-        setLatencySamples (latencySamples);
+    effect.prepare (rate, getTotalNumInputChannels(), getTotalNumOutputChannels(), effectSettings (! bypass->get()));
+    if (effect.latency() != getLatencySamples())
+        setLatencySamples (effect.latency());
 
     announceValuesToLv2Host();
 }
@@ -167,209 +108,33 @@ void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) 
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumSamples() == 0 || numInputs == 0 || buffer.getNumChannels() < numOutputs)
+    if (buffer.getNumSamples() == 0 || ! effect.isPrepared() || buffer.getNumChannels() < effect.outputChannels())
         return;
 
-    const auto resetNow = resetRequested.exchange (false);
-    if (resetNow)
-    {
-        machine1.reset();
-        dryLineL.clear();
-        dryLineR.clear();
-        machine2.reset();
-    }
+    if (resetRequested.exchange (false))
+        effect.reset();
 
-    if (const auto s1 = machine1Settings (active); ! (s1 == lastSettings1))
-    {
-        machine1.applySettings (s1);
-        lastSettings1 = s1;
-    }
-    if (const auto s2 = machine2Settings (lastSettings1); ! (s2 == lastSettings2))
-    {
-        machine2.applySettings (s2);
-        lastSettings2 = s2;
-    }
+    const auto meters = effect.process (effectSettings (active), buffer.getArrayOfReadPointers(),
+                                        buffer.getArrayOfWritePointers(), buffer.getNumSamples());
 
-    chain.setSettings (chainSettings());
-    if (resetNow)
-    {
-        chain.reset();
-        dual.active = false;
-    }
-    dual.updateGains (dualControls(), sampleRate, resetNow);
-
-    const auto shouldPassThrough = ! active && machine1.wetGain() == 0.0f && machine1.dryGain() == 1.0f;
-    if (shouldPassThrough && ! passThrough)
-    {
-        machine1.reset();
-        machine2.reset();
-    }
-    passThrough = shouldPassThrough;
-
-    float peak = 0.0f;
-    if (passThrough)
-        passSamplesThrough (channelsOf (buffer), peak);
-    else
-        processSamples (channelsOf (buffer), peak);
-
-    for (auto channel = numOutputs; channel < buffer.getNumChannels(); ++channel)
+    for (auto channel = effect.outputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    publishMeters (peak);
-
-    if (dual.hasFinished (isOn (dualOn)))
-    {
-        dual.active = false;
-        machine2.reset();
-    }
+    publishMeters (meters);
 }
 
-// The stretch's dry pair, delayed in place by the plug-in's latency; a mono output uses only the left.
-void HalyardProcessor::delayDry (int numSamples, bool stereoOut) noexcept
+void HalyardProcessor::publishMeters (const halyard::EffectMeters& meters) noexcept
 {
-    dryLineL.delay (stretch.dryLeft.data(), numSamples, latencySamples);
-    if (stereoOut)
-        dryLineR.delay (stretch.dryRight.data(), numSamples, latencySamples);
+    raiseTo (inputLevel, meters.inputLevel);
+    raiseTo (outputPeak, meters.outputPeak);
+    if (meters.clips != 0)
+        clipCount.fetch_add (meters.clips);
 }
 
-HalyardProcessor::BlockChannels HalyardProcessor::channelsOf (juce::AudioBuffer<float>& buffer) const noexcept
+halyard::EffectSettings HalyardProcessor::effectSettings (bool active) const noexcept
 {
-    return { buffer.getReadPointer (0),       buffer.getReadPointer (numInputs - 1), buffer.getWritePointer (0),
-             buffer.getWritePointer (numOutputs - 1), numOutputs == 2, buffer.getNumSamples() };
-}
-
-// The block runs stage by stage over stretches of it, each stage with its state in registers.
-void HalyardProcessor::processSamples (const BlockChannels& block, float& peak) noexcept
-{
-    for (int start = 0; start < block.numSamples; start += stretchLength)
-    {
-        processStretch ({ block.inLeft + start, block.inRight + start, block.outLeft + start, block.outRight + start,
-                          block.stereoOut, std::min (stretchLength, block.numSamples - start) },
-                        peak);
-    }
-}
-
-void HalyardProcessor::processStretch (const BlockChannels& block, float& peak) noexcept
-{
-    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
-
-    takeInput (inLeft, inRight, numSamples);
-    chain.followDetector (stretch.detector.data(), stretch.envelope.data(), numSamples);
-
-    chain.preDelay (stretch.machineInput.data(), numSamples);
-    runMachines (numSamples, stereoOut);
-    chain.processWet (stretch.envelope.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
-
-    delayDry (numSamples, stereoOut);
-    if (stereoOut)
-        mixStereo (block, peak);
-    else
-        mixMono (block, peak);
-}
-
-// The stretch's dry pair, made finite.
-void HalyardProcessor::takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept
-{
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-    {
-        stretch.dryLeft[i] = halyard::finiteOrZero (inLeft[i]);
-        stretch.dryRight[i] = halyard::finiteOrZero (inRight[i]);
-    }
-}
-
-// The stretch's input: the dry pair, the machines' mono input and the duck's detector.
-void HalyardProcessor::takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept
-{
-    takeDry (inLeft, inRight, numSamples);
-    if (numInputs == 2)
-    {
-        for (size_t i = 0; i < (size_t) numSamples; ++i)
-            stretch.machineInput[i] = (stretch.dryLeft[i] + stretch.dryRight[i]) * 0.5f;
-    }
-    else
-    {
-        std::copy_n (stretch.dryLeft.begin(), numSamples, stretch.machineInput.begin());
-    }
-    for (size_t i = 0; i < (size_t) numSamples; ++i)
-        stretch.detector[i] = std::max (std::abs (stretch.dryLeft[i]), std::abs (stretch.dryRight[i]));
-}
-
-// The mix gains are taken after each sample, as the machine moves them, and for a mono output the
-// fold-down of the program that sounded.
-void HalyardProcessor::runMachines (int numSamples, bool stereoOut) noexcept
-{
-    if (stereoOut)
-    {
-        machine1.processBlock (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(),
-                               stretch.wetGain.data(), stretch.dryGain.data(), numSamples);
-    }
-    else
-    {
-        for (size_t i = 0; i < (size_t) numSamples; ++i)
-        {
-            machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
-            stretch.wetGain[i] = machine1.wetGain();
-            stretch.dryGain[i] = machine1.dryGain();
-            stretch.monoFold[i] = monoFoldDownGain (machine1.currentProgram());
-        }
-    }
-
-    if (dual.active)
-        dual.process (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, machine2);
-}
-
-void HalyardProcessor::mixStereo (const BlockChannels& block, float& peak) noexcept
-{
-    for (size_t i = 0; i < (size_t) block.numSamples; ++i)
-    {
-        block.outLeft[i] = stretch.dryLeft[i] * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
-        block.outRight[i] = stretch.dryRight[i] * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
-    }
-    peak = std::max ({ peak, peakOf (block.outLeft, block.numSamples), peakOf (block.outRight, block.numSamples) });
-}
-
-void HalyardProcessor::mixMono (const BlockChannels& block, float& peak) noexcept
-{
-    for (size_t i = 0; i < (size_t) block.numSamples; ++i)
-    {
-        const auto wet = stretch.wetLeft[i] + stretch.wetRight[i];
-        block.outLeft[i] = wet * stretch.monoFold[i] * stretch.wetGain[i] + stretch.dryLeft[i] * stretch.dryGain[i];
-    }
-    peak = std::max (peak, peakOf (block.outLeft, block.numSamples));
-}
-
-void HalyardProcessor::passSamplesThrough (const BlockChannels& block, float& peak) noexcept
-{
-    for (int start = 0; start < block.numSamples; start += stretchLength)
-    {
-        const auto numSamples = std::min (stretchLength, block.numSamples - start);
-        takeDry (block.inLeft + start, block.inRight + start, numSamples);
-        delayDry (numSamples, block.stereoOut);
-
-        std::copy_n (stretch.dryLeft.begin(), numSamples, block.outLeft + start);
-        peak = std::max (peak, peakOf (stretch.dryLeft.data(), numSamples));
-        if (block.stereoOut)
-        {
-            std::copy_n (stretch.dryRight.begin(), numSamples, block.outRight + start);
-            peak = std::max (peak, peakOf (stretch.dryRight.data(), numSamples));
-        }
-    }
-}
-
-void HalyardProcessor::publishMeters (float peak) noexcept
-{
-    auto ratio = static_cast<float> (machine1.takeInputPeak() / halyard::Machine::converterClipLevel);
-    auto clips = machine1.takeClipCount();
-    if (dual.active)
-    {
-        ratio = std::max (ratio, static_cast<float> (machine2.takeInputPeak() / halyard::Machine::converterClipLevel));
-        clips += machine2.takeClipCount();
-    }
-
-    raiseTo (inputLevel, ratio);
-    raiseTo (outputPeak, peak);
-    if (clips != 0)
-        clipCount.fetch_add (clips);
+    const auto settings1 = machine1Settings (active);
+    return { settings1, machine2Settings (settings1), chainSettings(), dualControls() };
 }
 
 MachineSettings HalyardProcessor::machine1Settings (bool active) const noexcept

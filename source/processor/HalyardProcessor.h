@@ -1,9 +1,6 @@
 #pragma once
 
-#include "machine/Machine.h"
-#include "processor/BlockRing.h"
-#include "processor/DualStage.h"
-#include "processor/SignalChain.h"
+#include "processor/Effect.h"
 #include "state/DeferredCall.h"
 #include "state/HostPresets.h"
 #include "state/PresetValues.h"
@@ -109,61 +106,22 @@ private:
         std::atomic<float>* echo;
     };
 
-    // Where one block's samples come from and go to: with one input channel both input sides are
-    // that channel, with one output channel only the first is written.
-    struct BlockChannels
-    {
-        const float* inLeft;
-        const float* inRight;
-        float* outLeft;
-        float* outRight;
-        bool stereoOut;
-        int numSamples;
-    };
-
-    // Per-sample values handed from one stage to the next within a stretch of a block.
-    static constexpr int stretchLength = 256;
-    struct Stretch
-    {
-        std::array<float, stretchLength> dryLeft, dryRight, machineInput, detector, wetLeft, wetRight, wetGain, dryGain, monoFold;
-        std::array<double, stretchLength> envelope;
-    };
-
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;
-    BlockChannels channelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
-    void processSamples (const BlockChannels& block, float& peak) noexcept;
-    void takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept;
-    void takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept;
-    void processStretch (const BlockChannels& block, float& peak) noexcept;
-    void runMachines (int numSamples, bool stereoOut) noexcept;
-    void mixStereo (const BlockChannels& block, float& peak) noexcept;
-    void mixMono (const BlockChannels& block, float& peak) noexcept;
-    void passSamplesThrough (const BlockChannels& block, float& peak) noexcept;
-    void delayDry (int numSamples, bool stereoOut) noexcept;
-    void publishMeters (float peak) noexcept;
+    void publishMeters (const halyard::EffectMeters& meters) noexcept;
 
     bool restoreState (const void* data, int sizeInBytes);
     void loadHostPreset (const halyard::HostPreset& preset);
     void announceValuesToLv2Host();
 
     LeverHandles leverHandles (const juce::String& suffix) const;
+    halyard::EffectSettings effectSettings (bool active) const noexcept;
     halyard::MachineSettings machine1Settings (bool active) const noexcept;
     halyard::MachineSettings machine2Settings (const halyard::MachineSettings& settings1) const noexcept;
     halyard::ChainSettings chainSettings() const noexcept;
     halyard::DualStage::Controls dualControls() const noexcept;
     double hostTempo() const noexcept;
 
-    halyard::Machine machine1, machine2;
-    halyard::MachineSettings lastSettings2;
-    halyard::DualStage dual;
-    bool passThrough = false;
-    double sampleRate = 48000.0;
-    halyard::SignalChain chain;
-    halyard::MachineSettings lastSettings1;
-    int numInputs = 0, numOutputs = 0;
-    int latencySamples = 0;
-    halyard::BlockRing dryLineL, dryLineR;
-    Stretch stretch;
+    halyard::Effect effect;
 
     LeverHandles levers1, levers2;
     std::atomic<float>* outputs;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace halyard::test
@@ -49,5 +50,15 @@ inline std::size_t firstNonZero (const std::vector<float>& x)
         if (x[i] != 0.0f)
             return i;
     return x.size();
+}
+
+inline std::vector<float> noise (std::size_t length, unsigned seed, float amplitude = 0.5f)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
+    std::vector<float> x (length);
+    for (auto& v : x)
+        v = uniform (generator);
+    return x;
 }
 } // namespace halyard::test

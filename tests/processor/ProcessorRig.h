@@ -1,11 +1,11 @@
 #pragma once
 
+#include "machine/TestSignals.h"
 #include "processor/HalyardProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
-#include <random>
 #include <vector>
 
 namespace halyard::test
@@ -91,16 +91,6 @@ inline std::vector<float> impulse (size_t length, size_t at = 0, float height = 
 {
     std::vector<float> x (length, 0.0f);
     x[at] = height;
-    return x;
-}
-
-inline std::vector<float> noise (size_t length, unsigned seed, float amplitude = 0.5f)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<float> x (length);
-    for (auto& v : x)
-        v = uniform (generator);
     return x;
 }
 

@@ -1,4 +1,3 @@
-#include "ProcessorRig.h"
 #include "machine/TestSignals.h"
 #include "processor/SignalChain.h"
 

@@ -1,0 +1,266 @@
+#include "processor/Effect.h"
+
+#include "machine/Finite.h"
+#include "machine/FloatQuad.h"
+#include "machine/Rates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace halyard
+{
+namespace
+{
+    // Four running maxima side by side in one vector; the maximum comes out the same in any order.
+    float peakOf (const float* samples, int numSamples) noexcept
+    {
+        using BitsQuad = uint32_t __attribute__ ((vector_size (4 * sizeof (float))));
+        FloatQuad peaks {};
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            FloatQuad x;
+            std::memcpy (&x, samples + i, sizeof (x));
+            const auto magnitude = (FloatQuad) ((BitsQuad) x & 0x7fffffffu);
+            peaks = magnitude > peaks ? magnitude : peaks;
+        }
+        auto peak = std::max ({ peaks[0], peaks[1], peaks[2], peaks[3] });
+        for (; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (samples[i]));
+        return peak;
+    }
+
+    // Mono output folds the machine's pair down by how much the program's two sides are alike.
+    float monoFoldDownGain (int program) noexcept
+    {
+        switch (static_cast<ProgramId> (program))
+        {
+            case ProgramId::reverb:
+            case ProgramId::space: return 1.0f;
+            case ProgramId::chorus: return 0.70711f;
+            case ProgramId::delay:
+            case ProgramId::phase:
+            case ProgramId::echo: break;
+        }
+        return 0.5f;
+    }
+
+    float converterLevel (Machine& machine) noexcept
+    {
+        return static_cast<float> (machine.takeInputPeak() / Machine::converterClipLevel);
+    }
+} // namespace
+
+void Effect::prepare (double sampleRate, int inputs, int outputs, const EffectSettings& settings)
+{
+    numInputs = std::clamp (inputs, 1, 2);
+    numOutputs = std::clamp (outputs, 1, 2);
+
+    lastSettings1 = settings.machine1;
+    machine1.applySettings (settings.machine1);
+    machine1.prepare (sampleRate);
+    chain.prepare (sampleRate, settings.chain);
+    dual.prepare (sampleRate, settings.machine2, settings.dual);
+
+    latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (sampleRate * 4.0 / coreRate));
+    dryLineL.allocate (latencySamples + stretchLength);
+    dryLineR.allocate (latencySamples + stretchLength);
+    passThrough = false;
+}
+
+EffectMeters Effect::process (const EffectSettings& settings, const float* const* inputs, float* const* outputs,
+                              int numSamples) noexcept
+{
+    applySettings (settings);
+    updatePassThrough (settings.machine1.active);
+
+    const BlockChannels block { inputs[0], inputs[numInputs - 1], outputs[0], outputs[numOutputs - 1], numOutputs == 2, numSamples };
+    EffectMeters meters;
+    if (passThrough)
+        passSamplesThrough (block, meters.outputPeak);
+    else
+        processSamples (block, meters.outputPeak);
+    takeConverterMeters (meters);
+
+    dual.stopIfFinished (settings.dual.on);
+    return meters;
+}
+
+// A pending reset clears the machines before they take their settings and the chain after it has
+// taken its own, so that its Pre+ and width start at them.
+void Effect::applySettings (const EffectSettings& settings) noexcept
+{
+    const auto resetNow = std::exchange (resetPending, false);
+    if (resetNow)
+    {
+        machine1.reset();
+        dryLineL.clear();
+        dryLineR.clear();
+        dual.reset();
+    }
+
+    if (! (settings.machine1 == lastSettings1))
+    {
+        machine1.applySettings (settings.machine1);
+        lastSettings1 = settings.machine1;
+    }
+    dual.applySettings (settings.machine2);
+
+    chain.setSettings (settings.chain);
+    if (resetNow)
+        chain.reset();
+    dual.updateGains (settings.dual, resetNow);
+}
+
+// Powered off and faded to the dry signal, the effect passes the input through and the machines
+// start from silence when it comes back on.
+void Effect::updatePassThrough (bool active) noexcept
+{
+    const auto shouldPassThrough = ! active && machine1.wetGain() == 0.0f && machine1.dryGain() == 1.0f;
+    if (shouldPassThrough && ! passThrough)
+    {
+        machine1.reset();
+        dual.clearMachine();
+    }
+    passThrough = shouldPassThrough;
+}
+
+// The stretch's dry pair, delayed in place by the latency; a mono output uses only the left.
+void Effect::delayDry (int numSamples, bool stereoOut) noexcept
+{
+    dryLineL.delay (stretch.dryLeft.data(), numSamples, latencySamples);
+    if (stereoOut)
+        dryLineR.delay (stretch.dryRight.data(), numSamples, latencySamples);
+}
+
+// The block runs stage by stage over stretches of it, each stage with its state in registers.
+void Effect::processSamples (const BlockChannels& block, float& peak) noexcept
+{
+    for (int start = 0; start < block.numSamples; start += stretchLength)
+    {
+        processStretch ({ block.inLeft + start, block.inRight + start, block.outLeft + start, block.outRight + start,
+                          block.stereoOut, std::min (stretchLength, block.numSamples - start) },
+                        peak);
+    }
+}
+
+void Effect::processStretch (const BlockChannels& block, float& peak) noexcept
+{
+    const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
+
+    takeInput (inLeft, inRight, numSamples);
+    chain.followDetector (stretch.detector.data(), stretch.envelope.data(), numSamples);
+
+    chain.preDelay (stretch.machineInput.data(), numSamples);
+    runMachines (numSamples, stereoOut);
+    chain.processWet (stretch.envelope.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
+
+    delayDry (numSamples, stereoOut);
+    if (stereoOut)
+        mixStereo (block, peak);
+    else
+        mixMono (block, peak);
+}
+
+// The stretch's dry pair, made finite.
+void Effect::takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept
+{
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+    {
+        stretch.dryLeft[i] = finiteOrZero (inLeft[i]);
+        stretch.dryRight[i] = finiteOrZero (inRight[i]);
+    }
+}
+
+// The stretch's input: the dry pair, the machines' mono input and the duck's detector.
+void Effect::takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept
+{
+    takeDry (inLeft, inRight, numSamples);
+    if (numInputs == 2)
+    {
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+            stretch.machineInput[i] = (stretch.dryLeft[i] + stretch.dryRight[i]) * 0.5f;
+    }
+    else
+    {
+        std::copy_n (stretch.dryLeft.begin(), numSamples, stretch.machineInput.begin());
+    }
+    for (size_t i = 0; i < (size_t) numSamples; ++i)
+        stretch.detector[i] = std::max (std::abs (stretch.dryLeft[i]), std::abs (stretch.dryRight[i]));
+}
+
+// The mix gains are taken after each sample, as the machine moves them, and for a mono output the
+// fold-down of the program that sounded.
+void Effect::runMachines (int numSamples, bool stereoOut) noexcept
+{
+    if (stereoOut)
+    {
+        machine1.processBlock (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(),
+                               stretch.wetGain.data(), stretch.dryGain.data(), numSamples);
+    }
+    else
+    {
+        for (size_t i = 0; i < (size_t) numSamples; ++i)
+        {
+            machine1.processSample (stretch.machineInput[i], stretch.wetLeft[i], stretch.wetRight[i]);
+            stretch.wetGain[i] = machine1.wetGain();
+            stretch.dryGain[i] = machine1.dryGain();
+            stretch.monoFold[i] = monoFoldDownGain (machine1.currentProgram());
+        }
+    }
+
+    if (dual.isActive())
+        dual.process (stretch.machineInput.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples);
+}
+
+void Effect::mixStereo (const BlockChannels& block, float& peak) noexcept
+{
+    for (size_t i = 0; i < (size_t) block.numSamples; ++i)
+    {
+        block.outLeft[i] = stretch.dryLeft[i] * stretch.dryGain[i] + stretch.wetLeft[i] * stretch.wetGain[i];
+        block.outRight[i] = stretch.dryRight[i] * stretch.dryGain[i] + stretch.wetRight[i] * stretch.wetGain[i];
+    }
+    peak = std::max ({ peak, peakOf (block.outLeft, block.numSamples), peakOf (block.outRight, block.numSamples) });
+}
+
+void Effect::mixMono (const BlockChannels& block, float& peak) noexcept
+{
+    for (size_t i = 0; i < (size_t) block.numSamples; ++i)
+    {
+        const auto wet = stretch.wetLeft[i] + stretch.wetRight[i];
+        block.outLeft[i] = wet * stretch.monoFold[i] * stretch.wetGain[i] + stretch.dryLeft[i] * stretch.dryGain[i];
+    }
+    peak = std::max (peak, peakOf (block.outLeft, block.numSamples));
+}
+
+void Effect::passSamplesThrough (const BlockChannels& block, float& peak) noexcept
+{
+    for (int start = 0; start < block.numSamples; start += stretchLength)
+    {
+        const auto numSamples = std::min (stretchLength, block.numSamples - start);
+        takeDry (block.inLeft + start, block.inRight + start, numSamples);
+        delayDry (numSamples, block.stereoOut);
+
+        std::copy_n (stretch.dryLeft.begin(), numSamples, block.outLeft + start);
+        peak = std::max (peak, peakOf (stretch.dryLeft.data(), numSamples));
+        if (block.stereoOut)
+        {
+            std::copy_n (stretch.dryRight.begin(), numSamples, block.outRight + start);
+            peak = std::max (peak, peakOf (stretch.dryRight.data(), numSamples));
+        }
+    }
+}
+
+void Effect::takeConverterMeters (EffectMeters& meters) noexcept
+{
+    meters.inputLevel = converterLevel (machine1);
+    meters.clips = machine1.takeClipCount();
+    if (dual.isActive())
+    {
+        meters.inputLevel = std::max (meters.inputLevel, converterLevel (dual.secondMachine()));
+        meters.clips += dual.secondMachine().takeClipCount();
+    }
+}
+} // namespace halyard
