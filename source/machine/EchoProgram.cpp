@@ -1,6 +1,7 @@
 #include "machine/EchoProgram.h"
 
 #include "machine/ProgramTap.h"
+#include "machine/SharedTables.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +17,6 @@ namespace
         5740, 5860, 5979, 6099, 6218, 6338, 6457, 6577, 6696, 6816, 6935, 7055, 7174, 7294, 7413, 7533
     };
 
-    constexpr std::array<float, 4> feedbackGains { -0.4076f, -0.5933f, -0.75f, -0.9064f };
-
     constexpr int echoLineLength = 7549;
 } // namespace
 
@@ -28,7 +27,7 @@ int32_t EchoProgram::stepTicks (int32_t step) noexcept
 
 float EchoProgram::feedbackGainFor (int32_t repeats) noexcept
 {
-    return feedbackGains[(size_t) std::clamp (repeats, 0, 3)];
+    return echoFeedbackGains[(size_t) std::clamp (repeats, 0, 3)];
 }
 
 void EchoProgram::prepare()

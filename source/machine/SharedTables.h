@@ -31,6 +31,9 @@ inline constexpr std::array<double, 10> noteBeats { 0.0625, 0.125, 1.0 / 6.0, 0.
 inline constexpr std::array<float, 11> mixLaw { 0.0f,  0.019f, 0.042f, 0.07f,  0.105f, 0.15f,
                                                 0.209f, 0.292f, 0.414f, 0.614f, 1.0f };
 
+// Echo's loop gain at each REPEATS step (the High decay lever on Echo); each echo comes back inverted.
+inline constexpr std::array<float, 4> echoFeedbackGains { -0.4076f, -0.5933f, -0.75f, -0.9064f };
+
 // Phase lever delays in program ticks (1/24000 s).
 inline constexpr std::array<int, 16> phaseTable { 0,   1,   5,   9,   18,  37,  76,  142,
                                                   214, 281, 320, 339, 348, 352, 355, 357 };

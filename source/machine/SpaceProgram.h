@@ -1,9 +1,9 @@
 #pragma once
 
 #include "machine/DelayLine.h"
-#include "machine/ToneFilter.h"
 #include "machine/LeverSlot.h"
 #include "machine/Stereo.h"
+#include "machine/ToneFilter.h"
 
 #include <array>
 
