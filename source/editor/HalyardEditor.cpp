@@ -5,10 +5,15 @@
 #include "editor/Palette.h"
 #include "editor/Pictures.h"
 #include "editor/PresetMenu.h"
+#include "machine/MachineSettings.h"
+#include "machine/SharedTables.h"
 #include "processor/HalyardProcessor.h"
+#include "processor/ParameterIds.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFiles.h"
 #include "state/StateProperties.h"
+
+namespace param = halyard::param;
 
 namespace
 {
@@ -19,9 +24,6 @@ constexpr int smallestWidth = 500;
 constexpr int largestWidth = 2000;
 constexpr std::array<int, 6> windowSizes { 50, 75, 100, 125, 150, 200 };
 
-constexpr int spaceProgram = 5;
-constexpr int echoProgram = 4;
-
 struct KnobRole
 {
     const char* parameter = nullptr; // none: the position is not used by the program
@@ -30,18 +32,19 @@ struct KnobRole
 
 // What the four machine knobs do in each program.
 constexpr std::array<std::array<KnobRole, 4>, 6> machineKnobTable { {
-    { { { "time", "DECAY" }, { "lf", "LOW DECAY" }, { "hf", "HIGH DECAY" }, { "predelay", "PREDELAY" } } },
-    { { { "ldelay", "DELAY LEFT" }, { "rdelay", "DELAY RIGHT" }, {}, { "predelay", "PREDELAY" } } },
-    { { { "phase", "PHASE" }, {}, {}, { "predelay", "PREDELAY" } } },
-    { { { "chorus", "MODE" }, {}, {}, { "predelay", "PREDELAY" } } },
-    { { { "echo", "ECHO TIME" }, { "hf", "REPEATS" }, {}, { "predelay", "PREDELAY" } } },
-    { { { nullptr, "DECAY" }, {}, {}, { "predelay", "PREDELAY" } } },
+    { { { param::time, "DECAY" }, { param::lf, "LOW DECAY" }, { param::hf, "HIGH DECAY" }, { param::predelay, "PREDELAY" } } },
+    { { { param::ldelay, "DELAY LEFT" }, { param::rdelay, "DELAY RIGHT" }, {}, { param::predelay, "PREDELAY" } } },
+    { { { param::phase, "PHASE" }, {}, {}, { param::predelay, "PREDELAY" } } },
+    { { { param::chorus, "MODE" }, {}, {}, { param::predelay, "PREDELAY" } } },
+    { { { param::echo, "ECHO TIME" }, { param::hf, "REPEATS" }, {}, { param::predelay, "PREDELAY" } } },
+    { { { nullptr, "DECAY" }, {}, {}, { param::predelay, "PREDELAY" } } },
 } };
 
+// The echo's loop gain at the REPEATS step, as a percentage.
 juce::String echoRepeatsText (double value)
 {
-    static const char* const texts[] = { "41 %", "59 %", "75 %", "91 %" };
-    return texts[juce::jlimit (0, 3, juce::roundToInt (value))];
+    const auto gain = halyard::echoFeedbackGains[static_cast<size_t> (juce::jlimit (0, 3, juce::roundToInt (value)))];
+    return juce::String (juce::roundToInt (std::abs (gain) * 100.0f)) + " %";
 }
 
 juce::Rectangle<int> scaledBounds (juce::Rectangle<float> area, float scale)
@@ -108,12 +111,12 @@ void HalyardEditor::setUpKnobs()
         std::unique_ptr<juce::SliderParameterAttachment>* attachment;
     };
     const Extra extras[] = {
-        { duckKnob, "duck", "DUCK", 0.0f, 1.0f, "Duck: the reverb dips while the input plays and blooms back in the gaps (0 = off).", &duckAttachment },
-        { lowCutKnob, "lowcut", "LOW CUT", 0.0f, 1.0f, "Low cut on the reverb only: keeps the low end of the mix clean (Off at the left).", &lowCutAttachment },
-        { highCutKnob, "highcut", "HIGH CUT", 1.0f, 1.0f, "High cut on the reverb only: a darker tail (Off at the right).", &highCutAttachment },
-        { prePlusKnob, "preplus", "PRE+", 0.0f, 1.0f, "Pre+: extra predelay before the machine, in ms or in time with the song (SYNC).", nullptr },
-        { widthKnob, "width", "WIDTH", 0.5f, 1.0f, "Width of the reverb: 0 = mono, 100 % = as the machine, 200 % = wider. The mono sum stays the same.", &widthAttachment },
-        { mixKnob, "mix", "MIX", 0.0f, -3.0f, "Mix of dry and wet (in use when WET ONLY is off).", &mixAttachment },
+        { duckKnob, param::duck, "DUCK", 0.0f, 1.0f, "Duck: the reverb dips while the input plays and blooms back in the gaps (0 = off).", &duckAttachment },
+        { lowCutKnob, param::lowcut, "LOW CUT", 0.0f, 1.0f, "Low cut on the reverb only: keeps the low end of the mix clean (Off at the left).", &lowCutAttachment },
+        { highCutKnob, param::highcut, "HIGH CUT", 1.0f, 1.0f, "High cut on the reverb only: a darker tail (Off at the right).", &highCutAttachment },
+        { prePlusKnob, param::preplus, "PRE+", 0.0f, 1.0f, "Pre+: extra predelay before the machine, in ms or in time with the song (SYNC).", nullptr },
+        { widthKnob, param::width, "WIDTH", 0.5f, 1.0f, "Width of the reverb: 0 = mono, 100 % = as the machine, 200 % = wider. The mono sum stays the same.", &widthAttachment },
+        { mixKnob, param::mix, "MIX", 0.0f, -3.0f, "Mix of dry and wet (in use when WET ONLY is off).", &mixAttachment },
     };
 
     for (const auto& e : extras)
@@ -152,7 +155,6 @@ void HalyardEditor::setUpPills()
 
 void HalyardEditor::setUpProgramButtons()
 {
-    static const char* const names[] = { "REVERB", "DELAY", "PHASE", "CHORUS", "ECHO", "SPACE" };
     static const char* const tooltips[] = {
         "Reverb: the classic program. Decay 0.4-4.5 s, low and high decay multipliers, predelay.",
         "Delay: one tap per side, 0-315 ms each.",
@@ -165,7 +167,9 @@ void HalyardEditor::setUpProgramButtons()
     for (int i = 0; i < static_cast<int> (programButtons.size()); ++i)
     {
         auto& button = programButtons[static_cast<size_t> (i)];
-        addPill (button, "program" + juce::String (i), names[i], hyui::palette::amber, 13.5f, tooltips[i]);
+        const auto name = halyard::programNames[static_cast<size_t> (i)];
+        addPill (button, "program" + juce::String (i), juce::String (name.data(), name.size()).toUpperCase(), hyui::palette::amber, 13.5f,
+                 tooltips[i]);
         button.hasLed = true;
         button.onClick = [this, i] { setFromClick (programParameterOf (shownMachine), static_cast<float> (i)); };
     }
@@ -174,13 +178,13 @@ void HalyardEditor::setUpProgramButtons()
 void HalyardEditor::setUpBottomRow()
 {
     using namespace hyui::palette;
-    addPill (wetOnlyButton, "wetonly", "WET ONLY", amber, 13.0f,
+    addPill (wetOnlyButton, param::wetonly, "WET ONLY", amber, 13.0f,
              "Wet only: the reverb alone, for a send / aux. Off: MIX blends it with the dry signal.");
-    addPill (noiseButton, "noise", "NOISE", amber, 13.0f, "The converter hiss of the machine (off by default).");
-    addPill (outputsButton, "outputs", "REAR", labelGrey, 13.0f,
+    addPill (noiseButton, param::noise, "NOISE", amber, 13.0f, "The converter hiss of the machine (off by default).");
+    addPill (outputsButton, param::outputs, "REAR", labelGrey, 13.0f,
              "The machine had two output pairs: FRONT (the usual one) or REAR (a different stereo picture).");
     addPill (powerButton, "power", "POWER", blue, 13.0f, "Power: off = the input passes untouched.");
-    addPill (syncButton, "presync", "SYNC", blue, 12.0f, "Pre+ in time with the song (note values) instead of milliseconds.");
+    addPill (syncButton, param::presync, "SYNC", blue, 12.0f, "Pre+ in time with the song (note values) instead of milliseconds.");
 
     outputsButton.altText = "FRONT";
     outputsButton.neverLit = true;
@@ -217,7 +221,7 @@ void HalyardEditor::setUpTopRow()
 void HalyardEditor::setUpDualRow()
 {
     using namespace hyui::palette;
-    addPill (dualButton, "dual", "DUAL", blue, 12.5f,
+    addPill (dualButton, param::dual, "DUAL", blue, 12.5f,
              "Dual: a second machine with a program and levers of its own, at the same time (off = one machine, as the hardware).");
     addPill (machine1Button, "machine1", "MACHINE 1", amber, 12.5f, "Show the first machine's program and levers.");
     addPill (machine2Button, "machine2", "MACHINE 2", blue, 12.5f, "Show the second machine's program and levers (DUAL on).");
@@ -228,16 +232,16 @@ void HalyardEditor::setUpDualRow()
 
     dualButton.setClickingTogglesState (true);
     machine1Button.onClick = [this] { showMachine (0); };
-    machine2Button.onClick = [this] { showMachine (isOn ("dual") ? 1 : 0); };
-    parallelButton.onClick = [this] { setFromClick ("routing", 0.0f); };
-    seriesButton.onClick = [this] { setFromClick ("routing", 1.0f); };
+    machine2Button.onClick = [this] { showMachine (isOn (param::dual) ? 1 : 0); };
+    parallelButton.onClick = [this] { setFromClick (param::routing, 0.0f); };
+    seriesButton.onClick = [this] { setFromClick (param::routing, 1.0f); };
 
     balanceFader.leftColour = amber;
     balanceFader.rightColour = blue;
     balanceFader.setPopupDisplayEnabled (true, true, this, 2000);
     balanceFader.setTooltip ("Balance: how much of each machine you hear (equal power; left end = the first only, right end = "
                              "the second only).");
-    balanceFader.setComponentID ("balance");
+    balanceFader.setComponentID (param::balance);
     addAndMakeVisible (balanceFader);
 }
 
@@ -250,12 +254,12 @@ void HalyardEditor::setUpOthers()
         if (auto* parameter = parameters.getParameter (id))
             attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, button);
     };
-    attachButton (wetOnlyAttachment, wetOnlyButton, "wetonly");
-    attachButton (noiseAttachment, noiseButton, "noise");
-    attachButton (outputsAttachment, outputsButton, "outputs");
-    attachButton (syncAttachment, syncButton, "presync");
-    attachButton (dualAttachment, dualButton, "dual");
-    if (auto* balance = parameters.getParameter ("balance"))
+    attachButton (wetOnlyAttachment, wetOnlyButton, param::wetonly);
+    attachButton (noiseAttachment, noiseButton, param::noise);
+    attachButton (outputsAttachment, outputsButton, param::outputs);
+    attachButton (syncAttachment, syncButton, param::presync);
+    attachButton (dualAttachment, dualButton, param::dual);
+    if (auto* balance = parameters.getParameter (param::balance))
         balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*balance, balanceFader);
 
     mixLock.setClickingTogglesState (true);
@@ -464,7 +468,7 @@ void HalyardEditor::setFromClick (const juce::String& id, float plainValue)
 
 void HalyardEditor::flipBypass()
 {
-    auto* bypass = halyardProcessor.parameters.getParameter ("bypass");
+    auto* bypass = halyardProcessor.parameters.getParameter (param::bypass);
     if (bypass == nullptr)
         return;
 
@@ -481,7 +485,7 @@ juce::File HalyardEditor::makePresetsFolder()
     return folder;
 }
 
-juce::String HalyardEditor::programParameterOf (int machine) const { return machine == 1 ? "program2" : "program"; }
+juce::String HalyardEditor::programParameterOf (int machine) const { return machine == 1 ? param::program2 : param::program; }
 
 void HalyardEditor::showMachine (int machine)
 {
@@ -493,7 +497,7 @@ void HalyardEditor::timerCallback() { refreshTick(); }
 
 void HalyardEditor::refreshTick()
 {
-    const auto dual = isOn ("dual");
+    const auto dual = isOn (param::dual);
     if (! dual)
         shownMachine = 0;
 
@@ -544,21 +548,21 @@ void HalyardEditor::refreshProgramButtons (int program, int otherProgram)
 
 void HalyardEditor::refreshLights (bool dual)
 {
-    const auto series = valueOf ("routing") >= 0.5f;
+    const auto series = valueOf (param::routing) >= 0.5f;
     parallelButton.setToggleState (dual && ! series, juce::dontSendNotification);
     seriesButton.setToggleState (dual && series, juce::dontSendNotification);
 
-    if (const auto sync = isOn ("presync"); sync != lastSync)
+    if (const auto sync = isOn (param::presync); sync != lastSync)
         bindPrePlus (sync);
 
-    const auto wetOnly = isOn ("wetonly");
+    const auto wetOnly = isOn (param::wetonly);
     if (mixKnob.isEnabled() == wetOnly)
     {
         mixKnob.setEnabled (! wetOnly);
         mixLock.setEnabled (! wetOnly);
     }
 
-    powerButton.setToggleState (valueOf ("bypass") < 0.5f, juce::dontSendNotification);
+    powerButton.setToggleState (valueOf (param::bypass) < 0.5f, juce::dontSendNotification);
 }
 
 void HalyardEditor::refreshSlotsAndHistory()
@@ -624,7 +628,7 @@ void HalyardEditor::bindMachineKnob (size_t position, int program, int machine)
     knob.setInterceptsMouseClicks (! knob.inactive, ! knob.inactive);
     knob.setTooltip ({});
 
-    if (program == spaceProgram && position == 0)
+    if (program == static_cast<int> (halyard::ProgramId::space) && position == 0)
     {
         knob.fixedText = "10 s fixed";
         knob.setTooltip ("Space has one fixed 10 s decay; only the predelay acts.");
@@ -632,14 +636,14 @@ void HalyardEditor::bindMachineKnob (size_t position, int program, int machine)
 
     if (! knob.inactive)
     {
-        const auto id = juce::String (role.parameter) + (machine == 1 ? "2" : "");
+        const auto id = juce::String (role.parameter) + (machine == 1 ? param::secondMachineSuffix : "");
         attach (machineAttachments[position], knob, id);
         if (const auto* parameter = halyardProcessor.parameters.getParameter (id);
             parameter != nullptr && parameter->getNormalisableRange().interval >= 1.0f)
             knob.stepCount = stepCountOf (*parameter);
     }
 
-    if (program == echoProgram && position == 1)
+    if (program == static_cast<int> (halyard::ProgramId::echo) && position == 1)
     {
         knob.valueToText = echoRepeatsText;
         knob.setTooltip ("Echo: how much of each echo comes back (the loop gain).");
@@ -654,7 +658,7 @@ void HalyardEditor::bindPrePlus (bool sync)
     prePlusKnob.label = "PRE+";
     prePlusKnob.stepCount = 0;
 
-    const auto id = sync ? "prenote" : "preplus";
+    const auto id = sync ? param::prenote : param::preplus;
     attach (prePlusAttachment, prePlusKnob, id);
     if (const auto* parameter = halyardProcessor.parameters.getParameter (id); sync && parameter != nullptr)
         prePlusKnob.stepCount = stepCountOf (*parameter);
