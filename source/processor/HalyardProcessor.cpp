@@ -4,11 +4,7 @@
 #include "machine/SharedTables.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
-#include "state/FactoryPresets.h"
-#include "state/HostPresets.h"
 #include "state/PresetFiles.h"
-#include "state/StateBlock.h"
-#include "state/StateProperties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,21 +56,8 @@ HalyardProcessor::HalyardProcessor()
       dualOn (parameters.getRawParameterValue (param::dual)),
       routing (parameters.getRawParameterValue (param::routing)),
       balance (parameters.getRawParameterValue (param::balance)),
-      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (param::bypass))),
-      slotParameters (halyard::findSlotParameters (*this)),
-      otherSlot (captureSlotSettings())
+      bypass (dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (param::bypass)))
 {
-    later.callback = [this] {
-        gestureActive = false;
-        pushUndoSnapshot();
-    };
-    addListener (this);
-}
-
-HalyardProcessor::~HalyardProcessor()
-{
-    removeListener (this);
-    later.cancelPendingUpdate();
 }
 
 HalyardProcessor::LeverHandles HalyardProcessor::leverHandles (const juce::String& suffix) const
@@ -238,44 +221,19 @@ void HalyardProcessor::changeProgramName (int, const juce::String&) {}
 void HalyardProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const auto state = parameters.copyState();
-    juce::ValueTree otherSlotTree;
-    {
-        const juce::ScopedLock lock (slotLock);
-        otherSlotTree = halyard::makeOtherSlotTree (slotParameters, otherSlot, activeSlot.load());
-    }
-    halyard::writeStateBlock (state, otherSlotTree, destination);
+    halyard::writeStateBlock (state, session.makeOtherSlotTree(), destination);
 }
 
 void HalyardProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (const auto preset = halyard::readHostPresetBlock (data, sizeInBytes))
-        loadHostPreset (*preset);
-    else if (! restoreState (data, sizeInBytes))
+        session.loadHostPreset (*preset);
+    else if (const auto slots = halyard::restoreStateBlock (data, sizeInBytes, parameters, session.getSlotParameters()))
+        session.restoreSlots (*slots);
+    else
         return;
 
     announceValuesToLv2Host();
-}
-
-bool HalyardProcessor::restoreState (const void* data, int sizeInBytes)
-{
-    const auto restored = halyard::restoreStateBlock (data, sizeInBytes, parameters, slotParameters);
-    if (! restored)
-        return false;
-
-    {
-        const juce::ScopedLock lock (slotLock);
-        otherSlot = restored->otherSlot;
-        activeSlot.exchange (restored->activeSlot);
-    }
-    historyResetPending.exchange (true);
-    return true;
-}
-
-// A preset chosen from the host's own list acts as one chosen from the preset menu.
-void HalyardProcessor::loadHostPreset (const halyard::HostPreset& preset)
-{
-    presetReference = preset.values;
-    applyPresetValues (preset.values, preset.name, {});
 }
 
 // An LV2 host knows a parameter's value only from the wrapper's report of a change, which the
@@ -298,224 +256,8 @@ bool HalyardProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return (input == mono && output == mono) || (input == stereo && output == stereo) || (input == mono && output == stereo);
 }
 
-juce::String HalyardProcessor::getPresetName() const { return parameters.state.getProperty (halyard::property::preset, "Default"); }
-
-juce::String HalyardProcessor::getPresetFile() const { return parameters.state.getProperty (halyard::property::presetFile).toString(); }
-
-bool HalyardProcessor::getMixLock() const { return parameters.state.getProperty (halyard::property::mixLock, false); }
-
-void HalyardProcessor::setMixLock (bool locked) { parameters.state.setProperty (halyard::property::mixLock, locked, nullptr); }
-
-halyard::SlotSettings HalyardProcessor::captureSlotSettings() const { return halyard::captureSlotSettings (slotParameters, parameters.state); }
-
-halyard::SlotSettings HalyardProcessor::getOtherSlot() const
-{
-    const juce::ScopedLock lock (slotLock);
-    return otherSlot;
-}
-
-void HalyardProcessor::applyPresetValues (const halyard::PresetValueMap& values, const juce::String& name, const juce::String& file)
-{
-    halyard::applyPresetValues (slotParameters, parameters.state, values, name, file);
-}
-
-void HalyardProcessor::loadFactoryPreset (int index)
-{
-    if (index < 0 || index >= static_cast<int> (halyard::factoryPresets.size()))
-        return;
-
-    presetReference.clear();
-    applyPresetValues (halyard::parseFactoryPreset (index), halyard::factoryPresets[static_cast<size_t> (index)].name, {});
-}
-
-int HalyardProcessor::getFactoryPresetIndex() const
-{
-    return getPresetFile().isEmpty() ? halyard::findFactoryPreset (getPresetName()) : -1;
-}
-
-halyard::PresetValueMap HalyardProcessor::getReferenceValues() const
-{
-    const auto index = getFactoryPresetIndex();
-    return index >= 0 ? halyard::parseFactoryPreset (index) : presetReference;
-}
-
-bool HalyardProcessor::isPresetModified() const
-{
-    if (getFactoryPresetIndex() < 0 && presetReference.empty())
-        return false;
-    return halyard::differsFromPreset (slotParameters, getReferenceValues(), getMixLock());
-}
-
-bool HalyardProcessor::loadPresetFile (const juce::File& file)
-{
-    auto values = halyard::readPresetFile (file);
-    if (! values)
-        return false;
-
-    presetReference = std::move (*values);
-    applyPresetValues (presetReference, halyard::presetNameOf (file), file.getFullPathName());
-    return true;
-}
-
-bool HalyardProcessor::savePresetFile (const juce::File& file)
-{
-    auto written = halyard::writePresetFile (file, slotParameters);
-    if (! written)
-        return false;
-
-    presetReference = std::move (*written);
-    parameters.state.setProperty (halyard::property::preset, halyard::presetNameOf (file), nullptr);
-    parameters.state.setProperty (halyard::property::presetFile, file.getFullPathName(), nullptr);
-    return true;
-}
-
 juce::File HalyardProcessor::getPresetsFolder() { return halyard::getPresetsFolder(); }
 
 juce::Array<juce::File> HalyardProcessor::findUserPresets() { return halyard::findUserPresets(); }
-
-void HalyardProcessor::selectSlot (int slot)
-{
-    flushPendingUndo();
-    if ((slot != 0 && slot != 1) || slot == activeSlot.load())
-        return;
-
-    pushUndoSnapshot();
-    halyard::UndoSnapshot switched;
-    switched.current = getOtherSlot();
-    switched.other = captureSlotSettings();
-    switched.activeSlot = slot;
-    applyUndoSnapshot (switched);
-    pushUndoSnapshot();
-}
-
-void HalyardProcessor::copyToOtherSlot()
-{
-    flushPendingUndo();
-    pushUndoSnapshot();
-    {
-        const juce::ScopedLock lock (slotLock);
-        otherSlot = captureSlotSettings();
-    }
-    pushUndoSnapshot();
-}
-
-void HalyardProcessor::undo()
-{
-    flushPendingUndo();
-    pushUndoSnapshot();
-    if (const auto* previous = undoHistory.stepBack())
-        applyUndoSnapshot (halyard::UndoSnapshot (*previous));
-}
-
-void HalyardProcessor::redo()
-{
-    flushPendingUndo();
-    resetHistoryIfPending();
-    if (const auto* next = undoHistory.stepForward())
-        applyUndoSnapshot (halyard::UndoSnapshot (*next));
-}
-
-bool HalyardProcessor::canUndo()
-{
-    flushPendingUndo();
-    resetHistoryIfPending();
-    if (undoHistory.hasEntryBefore())
-        return true;
-    return ! undoHistory.isEmpty() && ! (undoHistory.currentEntry() == makeUndoSnapshot());
-}
-
-bool HalyardProcessor::canRedo()
-{
-    flushPendingUndo();
-    resetHistoryIfPending();
-    return undoHistory.hasEntryAfter();
-}
-
-void HalyardProcessor::flushPendingUndo()
-{
-    if (! later.isUpdatePending())
-        return;
-
-    later.cancelPendingUpdate();
-    gestureActive = false;
-    pushUndoSnapshot();
-}
-
-void HalyardProcessor::resetHistoryIfPending()
-{
-    if (! historyResetPending.exchange (false))
-        return;
-
-    undoHistory.clear();
-    gestureActive = false;
-}
-
-halyard::UndoSnapshot HalyardProcessor::makeUndoSnapshot() const
-{
-    halyard::UndoSnapshot snapshot;
-    snapshot.current = captureSlotSettings();
-    const juce::ScopedLock lock (slotLock);
-    snapshot.other = otherSlot;
-    snapshot.activeSlot = activeSlot.load();
-    return snapshot;
-}
-
-void HalyardProcessor::pushUndoSnapshot()
-{
-    resetHistoryIfPending();
-    undoHistory.record (makeUndoSnapshot());
-}
-
-void HalyardProcessor::applyUndoSnapshot (const halyard::UndoSnapshot& snapshot)
-{
-    const auto wasApplying = std::exchange (applyingSnapshot, true);
-    for (size_t i = 0; i < std::min (slotParameters.size(), snapshot.current.values.size()); ++i)
-        halyard::setWithGesture (*slotParameters[i], snapshot.current.values[i]);
-    parameters.state.setProperty (halyard::property::preset, snapshot.current.preset, nullptr);
-    parameters.state.setProperty (halyard::property::presetFile, snapshot.current.presetFile, nullptr);
-    applyingSnapshot = wasApplying;
-
-    {
-        const juce::ScopedLock lock (slotLock);
-        otherSlot = snapshot.other;
-        activeSlot.exchange (snapshot.activeSlot);
-    }
-
-    presetReference = snapshot.current.presetFile.isEmpty() ? halyard::PresetValueMap {}
-                                                           : halyard::readPresetReference (juce::File (snapshot.current.presetFile));
-}
-
-bool HalyardProcessor::isUndoTracked (int parameterIndex) const
-{
-    if (applyingSnapshot)
-        return false;
-
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
-        return false;
-
-    const auto* parameter = getParameters()[parameterIndex];
-    return std::find (slotParameters.begin(), slotParameters.end(), parameter) != slotParameters.end();
-}
-
-void HalyardProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
-
-void HalyardProcessor::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) {}
-
-void HalyardProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
-{
-    if (gestureActive || ! isUndoTracked (parameterIndex))
-        return;
-
-    flushPendingUndo();
-    gestureActive = true;
-    pushUndoSnapshot();
-}
-
-void HalyardProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
-{
-    if (isUndoTracked (parameterIndex))
-        later.triggerAsyncUpdate();
-}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new HalyardProcessor(); }

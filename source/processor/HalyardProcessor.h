@@ -1,23 +1,17 @@
 #pragma once
 
 #include "processor/Effect.h"
-#include "state/DeferredCall.h"
-#include "state/HostPresets.h"
-#include "state/PresetValues.h"
-#include "state/UndoHistory.h"
+#include "state/Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-class HalyardProcessor : public juce::AudioProcessor, public juce::AudioProcessorListener
+class HalyardProcessor : public juce::AudioProcessor
 {
 public:
-    using Later = halyard::DeferredCall;
-
     HalyardProcessor();
-    ~HalyardProcessor() override;
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -42,46 +36,29 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override;
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
-
-    // Tree properties kept beside the parameters.
-    juce::String getPresetName() const;
-    juce::String getPresetFile() const;
-    bool getMixLock() const;
-    void setMixLock (bool locked);
-
-    // Settings slots: the active one lives in the parameters, the other one here.
-    halyard::SlotSettings captureSlotSettings() const;
-    halyard::SlotSettings getOtherSlot() const;
-    int getActiveSlot() const noexcept { return activeSlot.load(); }
-    void selectSlot (int slot);
-    void copyToOtherSlot();
-
-    // Factory presets and user preset files.
-    void applyPresetValues (const halyard::PresetValueMap& values, const juce::String& name, const juce::String& file);
-    void loadFactoryPreset (int index);
-    int getFactoryPresetIndex() const;
-    halyard::PresetValueMap getReferenceValues() const;
-    bool isPresetModified() const;
-    bool loadPresetFile (const juce::File& file);
-    bool savePresetFile (const juce::File& file);
+    // The slots, presets and undo history of the session.
+    juce::String getPresetName() const { return session.getPresetName(); }
+    juce::String getPresetFile() const { return session.getPresetFile(); }
+    bool getMixLock() const { return session.getMixLock(); }
+    void setMixLock (bool locked) { session.setMixLock (locked); }
+    halyard::SlotSettings captureSlotSettings() const { return session.captureSlotSettings(); }
+    halyard::SlotSettings getOtherSlot() const { return session.getOtherSlot(); }
+    int getActiveSlot() const noexcept { return session.getActiveSlot(); }
+    void selectSlot (int slot) { session.selectSlot (slot); }
+    void copyToOtherSlot() { session.copyToOtherSlot(); }
+    void loadFactoryPreset (int index) { session.loadFactoryPreset (index); }
+    int getFactoryPresetIndex() const { return session.getFactoryPresetIndex(); }
+    halyard::PresetValueMap getReferenceValues() const { return session.getReferenceValues(); }
+    bool isPresetModified() const { return session.isPresetModified(); }
+    bool loadPresetFile (const juce::File& file) { return session.loadPresetFile (file); }
+    bool savePresetFile (const juce::File& file) { return session.savePresetFile (file); }
     static juce::File getPresetsFolder();
     static juce::Array<juce::File> findUserPresets();
-
-    // Undo history of gestures, preset loads, slot switches and COPY.
-    void undo();
-    void redo();
-    bool canUndo();
-    bool canRedo();
-    void flushPendingUndo();
-    void resetHistoryIfPending();
-    halyard::UndoSnapshot makeUndoSnapshot() const;
-    void pushUndoSnapshot();
-    void applyUndoSnapshot (const halyard::UndoSnapshot& snapshot);
-    bool isUndoTracked (int parameterIndex) const;
+    void undo() { session.undo(); }
+    void redo() { session.redo(); }
+    bool canUndo() const { return session.canUndo(); }
+    bool canRedo() const { return session.canRedo(); }
+    halyard::UndoSnapshot makeUndoSnapshot() const { return session.makeUndoSnapshot(); }
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -109,8 +86,6 @@ private:
     void runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept;
     void publishMeters (const halyard::EffectMeters& meters) noexcept;
 
-    bool restoreState (const void* data, int sizeInBytes);
-    void loadHostPreset (const halyard::HostPreset& preset);
     void announceValuesToLv2Host();
 
     LeverHandles leverHandles (const juce::String& suffix) const;
@@ -142,16 +117,7 @@ private:
     std::atomic<bool> resetRequested { false };
     juce::AudioParameterBool* bypass = nullptr;
 
-    halyard::PresetValueMap presetReference;
-    const halyard::SlotParameters slotParameters;
-    halyard::SlotSettings otherSlot;
-    std::atomic<int> activeSlot { 0 };
-    juce::CriticalSection slotLock;
-    halyard::UndoHistory undoHistory;
-    bool gestureActive = false;
-    bool applyingSnapshot = false;
-    std::atomic<bool> historyResetPending { false };
-    Later later;
+    halyard::Session session { parameters };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalyardProcessor)
 };

@@ -51,6 +51,39 @@ TEST (Undo, KnobDragIsUndoneAndRedone)
     EXPECT_FLOAT_EQ (realValue (processor, "mix"), mix.convertFrom0to1 (mix.getDefaultValue()));
 }
 
+// UNDO and REDO show what they would do once the step of a gesture that still waits for the
+// message loop is recorded.
+TEST (Undo, TheButtonsCountAStepStillWaitingAsRecorded)
+{
+    HalyardProcessor processor;
+    drag (processor, "time", 4);
+    processor.undo();
+    ASSERT_TRUE (processor.canRedo());
+
+    auto& time = parameter (processor, "time");
+    const auto gestureTo = [&time] (float real) {
+        time.beginChangeGesture();
+        time.setValueNotifyingHost (time.convertTo0to1 (real));
+        time.endChangeGesture();
+    };
+
+    gestureTo (10.0f);
+    EXPECT_FALSE (processor.canUndo()) << "a step to the value it had records nothing";
+    EXPECT_TRUE (processor.canRedo());
+    runMessageLoop();
+
+    gestureTo (6.0f);
+    EXPECT_TRUE (processor.canUndo());
+    EXPECT_FALSE (processor.canRedo()) << "the step drops the one after it";
+    runMessageLoop();
+    EXPECT_TRUE (processor.canUndo());
+    EXPECT_FALSE (processor.canRedo());
+
+    processor.undo();
+    EXPECT_FLOAT_EQ (realValue (processor, "time"), 10.0f);
+    EXPECT_FALSE (processor.canUndo());
+}
+
 TEST (Undo, HistoryKeepsTheLatestSixtyFourEntries)
 {
     HalyardProcessor processor;
