@@ -6,6 +6,7 @@ namespace halyard
 // programs at half of it, one program tick each.
 inline constexpr double coreRate = 48000.0;
 inline constexpr double programRate = 24000.0;
+inline constexpr double programTicksPerMs = programRate / 1000.0;
 
 // True when the host runs at the core rate and the machine needs no rate conversion.
 bool runsAtCoreRate (double hostRate) noexcept;

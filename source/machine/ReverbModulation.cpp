@@ -12,7 +12,6 @@ namespace
     constexpr uint32_t randomSeed = 250;
     constexpr std::array<double, 3> rateSpread { 0.25, 0.21, 0.13 };
     constexpr std::array<double, 3> meanRate { 0.392, 0.284, 0.283 };
-    constexpr double ticksPerMs = programRate / 1000.0;
 } // namespace
 
 void ReverbModulation::reset() noexcept
@@ -46,7 +45,7 @@ std::array<double, 3> ReverbModulation::advance() noexcept
     if (--countdown < 0)
     {
         drawRates();
-        countdown = std::max (1, static_cast<int32_t> (std::lround (shape.updatePeriodMs * ticksPerMs))) - 1;
+        countdown = std::max (1, static_cast<int32_t> (std::lround (shape.updatePeriodMs * programTicksPerMs))) - 1;
     }
 
     std::array<double, 3> offsets {};

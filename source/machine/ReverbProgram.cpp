@@ -26,8 +26,6 @@ namespace
     };
     constexpr Voicing voicing;
 
-    constexpr double ticksPerMs = programRate / 1000.0;
-
     // Decay tables by time step: nominal time (level compensation), mid RT60 (loop gains), level divisor.
     constexpr std::array<double, 16> nominalTime { 0.43, 0.6,  0.81, 0.99, 1.25, 1.51, 1.79, 2.01,
                                                    2.27, 2.49, 2.78, 3.01, 3.27, 3.61, 3.97, 4.43 };
@@ -124,7 +122,7 @@ namespace
 
     ReverbModulation::Shape modulationShape()
     {
-        return { voicing.excursionMs * ticksPerMs, voicing.updatePeriodMs };
+        return { voicing.excursionMs * programTicksPerMs, voicing.updatePeriodMs };
     }
 
     // Shelf whose gain is 1 at the Nyquist frequency and gainAtDc below `corner`.

@@ -28,7 +28,7 @@ juce::String delayStepText (int step) { return juce::String (step * 5) + " ms"; 
 juce::String phaseText (int step)
 {
     const auto k = static_cast<size_t> (std::clamp (step, 0, 15));
-    return formatted ("%.1f", phaseTable[k] / (programRate / 1000.0)) + " ms";
+    return formatted ("%.1f", phaseTable[k] / programTicksPerMs) + " ms";
 }
 
 juce::String mixText (float mix) { return juce::String (nearestEven (mixLawGain (mix) * 100.0f)) + " %"; }
