@@ -41,7 +41,7 @@ HalyardProcessor::HalyardProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Halyard", halyard::createParameterLayout()),
       levers1 (leverHandles ({})),
-      levers2 (leverHandles ("2")),
+      levers2 (leverHandles (param::secondMachineSuffix)),
       outputs (parameters.getRawParameterValue (param::outputs)),
       mix (parameters.getRawParameterValue (param::mix)),
       wetonly (parameters.getRawParameterValue (param::wetonly)),
