@@ -54,8 +54,9 @@ void replaceWith (const juce::File& target, const juce::String& text)
 // digits and the offset of the chunk list; then the component state; then the list of chunks.
 juce::String componentClassId()
 {
-    return juce::String ("ABCDEF019182FAEB") + juce::String::toHexString ((int) JucePlugin_ManufacturerCode).paddedLeft ('0', 8)
-           + juce::String::toHexString ((int) JucePlugin_PluginCode).paddedLeft ('0', 8);
+    return (juce::String ("ABCDEF019182FAEB") + juce::String::toHexString ((int) JucePlugin_ManufacturerCode).paddedLeft ('0', 8)
+            + juce::String::toHexString ((int) JucePlugin_PluginCode).paddedLeft ('0', 8))
+        .toUpperCase();
 }
 
 juce::MemoryBlock vst3PresetFile (const juce::MemoryBlock& componentState)
@@ -66,7 +67,7 @@ juce::MemoryBlock vst3PresetFile (const juce::MemoryBlock& componentState)
     juce::MemoryOutputStream out;
     out.write ("VST3", 4);
     out.writeInt (1);
-    out.write (componentClassId().toUpperCase().toRawUTF8(), 32);
+    out.write (componentClassId().toRawUTF8(), 32);
     out.writeInt64 (headerSize + stateSize);
     out.write (componentState.getData(), componentState.getSize());
     out.write ("List", 4);
