@@ -78,7 +78,8 @@ TEST (HostPresets, KeepWetOnlyTheLockedMixAndTheOtherSlotAndAreOneUndoStep)
 
 TEST (HostPresets, BlocksThatAreNotOneChangeNothing)
 {
-    const auto valid = juce::AudioProcessor::getXmlFromBinary (hostPresetOf (1).getData(), static_cast<int> (hostPresetOf (1).getSize()));
+    const auto vocalClassic = hostPresetOf (1);
+    const auto valid = juce::AudioProcessor::getXmlFromBinary (vocalClassic.getData(), static_cast<int> (vocalClassic.getSize()));
     ASSERT_NE (valid, nullptr);
 
     const std::vector<std::pair<const char*, std::function<void (juce::XmlElement&)>>> damages {
