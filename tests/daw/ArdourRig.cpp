@@ -1,5 +1,7 @@
 #include "ArdourRig.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
@@ -104,7 +106,7 @@ juce::String ArdourRun::describe() const
 }
 
 ArdourRig::ArdourRig()
-    : home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-daw", ""))
+    : home (testsupport::makeTemporaryFolder ("velmora-daw"))
 {
     install();
 }
@@ -114,7 +116,6 @@ ArdourRig::~ArdourRig() { home.deleteRecursively(); }
 // The same places scripts/install.sh fills, inside the private HOME.
 void ArdourRig::install() const
 {
-    home.createDirectory();
     copyFolder (juce::File (VELMORA_VST3_BUNDLE), home.getChildFile (".vst3/Velmora.vst3"));
     copyFolder (juce::File (VELMORA_LV2_BUNDLE), home.getChildFile (".lv2/Velmora.lv2"));
     copyFolder (juce::File (VELMORA_VST3_PRESETS), home.getChildFile (".vst3/presets/TARNE AUDIO/Velmora"));

@@ -2,6 +2,7 @@
 #include "editor/PresetMenu.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFiles.h"
+#include "support/TemporaryFolder.h"
 
 using editorrig::EditorRig;
 namespace presetmenu = hyui::presetmenu;
@@ -140,7 +141,6 @@ class PresetsThroughTheWindow : public testing::Test
 protected:
     void SetUp() override
     {
-        documents.createDirectory();
         halyard::setDocumentsFolderOverride (documents);
         rig.open();
     }
@@ -162,7 +162,7 @@ protected:
 
     juce::String current() { return rig.processor.getPresetName(); }
 
-    const juce::File documents { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-window", {}, false) };
+    const juce::File documents { testsupport::makeTemporaryFolder ("velmora-window") };
     EditorRig rig;
 };
 

@@ -1,3 +1,5 @@
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -9,8 +11,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-host-tests", {}, false);
-    home.createDirectory();
+    const auto home = testsupport::makeTemporaryFolder ("velmora-host-tests");
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     auto result = 0;

@@ -3,6 +3,7 @@
 #include "processor/HalyardProcessor.h"
 #include "processor/ParameterIds.h"
 #include "state/PresetFiles.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,7 @@ inline void restore (HalyardProcessor& processor, const juce::MemoryBlock& block
 class TemporaryDocuments
 {
 public:
-    TemporaryDocuments()
-    {
-        folder.createDirectory();
-        setDocumentsFolderOverride (folder);
-    }
+    TemporaryDocuments() { setDocumentsFolderOverride (folder); }
 
     ~TemporaryDocuments()
     {
@@ -98,8 +95,7 @@ public:
         folder.deleteRecursively();
     }
 
-    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("velmora-documents", {}, false) };
+    const juce::File folder { testsupport::makeTemporaryFolder ("velmora-documents") };
 };
 
 // Counts the gestures and notified changes of one processor's parameters.

@@ -1,5 +1,6 @@
 #include "processor/HalyardProcessor.h"
 #include "state/FactoryPresets.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -151,8 +152,8 @@ double broadbandT30 (const juce::AudioBuffer<float>& response, double rate)
 class RenderToolTest : public testing::Test
 {
 protected:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-render-test", "");
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    juce::File folder = testsupport::makeTemporaryFolder ("velmora-render-test");
+    void SetUp() override { ASSERT_TRUE (folder.isDirectory()); }
     void TearDown() override { folder.deleteRecursively(); }
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
 };
