@@ -57,20 +57,20 @@ TEST_F (MachineView, DualShowsTheOtherMachinesProgramAsAMarkerAndMachineTwoRebin
     EXPECT_EQ (programButton (0).onColour, amber);
     EXPECT_TRUE (programButton (4).markerShown);
     EXPECT_EQ (programButton (4).markerColour, blue);
-    EXPECT_EQ (rig.editor->machineTitle(), "MACHINE 1");
-    EXPECT_EQ (rig.editor->machineTitleColour(), machine1Title);
+    EXPECT_EQ (rig.editor->getMachinePanel().title(), "MACHINE 1");
+    EXPECT_EQ (rig.editor->getMachinePanel().titleColour(), machine1Title);
     EXPECT_TRUE (rig.control<hyui::Pill> ("machine1").getToggleState());
 
     rig.click ("machine2");
-    EXPECT_EQ (rig.editor->getShownMachine(), 1);
+    EXPECT_EQ (rig.editor->getMachinePanel().getShownMachine(), 1);
     EXPECT_TRUE (programButton (4).getToggleState());
     EXPECT_FALSE (programButton (0).getToggleState());
     EXPECT_EQ (programButton (4).onColour, blue);
     EXPECT_TRUE (programButton (0).markerShown);
     EXPECT_EQ (programButton (0).markerColour, amber);
     EXPECT_FALSE (programButton (4).markerShown);
-    EXPECT_EQ (rig.editor->machineTitle(), "MACHINE 2");
-    EXPECT_EQ (rig.editor->machineTitleColour(), machine2Title);
+    EXPECT_EQ (rig.editor->getMachinePanel().title(), "MACHINE 2");
+    EXPECT_EQ (rig.editor->getMachinePanel().titleColour(), machine2Title);
     EXPECT_TRUE (rig.control<hyui::Pill> ("machine2").getToggleState());
     EXPECT_FALSE (rig.control<hyui::Pill> ("machine1").getToggleState());
 
@@ -108,13 +108,13 @@ TEST_F (MachineView, DualOffShowsTheFirstMachineAndDisablesTheDualControls)
     for (const auto* id : { "machine2", "parallel", "series", "balance" })
         EXPECT_TRUE (rig.control<juce::Component> (id).isEnabled()) << id;
     rig.click ("machine2");
-    ASSERT_EQ (rig.editor->getShownMachine(), 1);
+    ASSERT_EQ (rig.editor->getMachinePanel().getShownMachine(), 1);
 
     rig.set ("dual", 0.0f);
     rig.settle();
-    EXPECT_EQ (rig.editor->getShownMachine(), 0);
-    EXPECT_EQ (rig.editor->machineTitle(), "MACHINE");
-    EXPECT_EQ (rig.editor->machineTitleColour(), bright);
+    EXPECT_EQ (rig.editor->getMachinePanel().getShownMachine(), 0);
+    EXPECT_EQ (rig.editor->getMachinePanel().title(), "MACHINE");
+    EXPECT_EQ (rig.editor->getMachinePanel().titleColour(), bright);
     for (const auto* id : { "machine2", "parallel", "series", "balance" })
         EXPECT_FALSE (rig.control<juce::Component> (id).isEnabled()) << id;
     EXPECT_TRUE (follows (machineKnob (0), "time"));
@@ -122,7 +122,7 @@ TEST_F (MachineView, DualOffShowsTheFirstMachineAndDisablesTheDualControls)
     // MACHINE 2 does nothing while DUAL is off.
     rig.editor->findChildWithID ("machine2")->setEnabled (true);
     rig.click ("machine2");
-    EXPECT_EQ (rig.editor->getShownMachine(), 0);
+    EXPECT_EQ (rig.editor->getMachinePanel().getShownMachine(), 0);
 }
 
 TEST_F (MachineView, SpaceHasOneFixedDecayKnobAndDimsTheUnusedOnes)

@@ -168,25 +168,25 @@ protected:
 
 TEST_F (PresetsThroughTheWindow, ArrowsStepThroughFactoryAndUserPresetsAndWrapBothWays)
 {
-    rig.editor->stepPreset (-1);
+    rig.editor->getPresetBar().stepPreset (-1);
     EXPECT_EQ (current(), "Ambient Wash") << "with no user presets stepping wraps within the factory rows";
-    rig.editor->stepPreset (1);
+    rig.editor->getPresetBar().stepPreset (1);
     EXPECT_EQ (current(), "Default");
 
     const auto first = saveUserPreset ("First");
     const auto second = saveUserPreset ("Second");
     rig.processor.loadFactoryPreset (0);
 
-    rig.editor->stepPreset (-1);
+    rig.editor->getPresetBar().stepPreset (-1);
     EXPECT_EQ (rig.processor.getPresetFile(), second.getFullPathName());
-    rig.editor->stepPreset (-1);
+    rig.editor->getPresetBar().stepPreset (-1);
     EXPECT_EQ (rig.processor.getPresetFile(), first.getFullPathName());
-    rig.editor->stepPreset (-1);
+    rig.editor->getPresetBar().stepPreset (-1);
     EXPECT_EQ (current(), "Ambient Wash");
-    rig.editor->stepPreset (1);
+    rig.editor->getPresetBar().stepPreset (1);
     EXPECT_EQ (current(), "First");
-    rig.editor->stepPreset (1);
-    rig.editor->stepPreset (1);
+    rig.editor->getPresetBar().stepPreset (1);
+    rig.editor->getPresetBar().stepPreset (1);
     EXPECT_EQ (current(), "Default");
 
     // The box shows the name within a tick, with " *" once the settings move away from it.
@@ -207,11 +207,11 @@ TEST_F (PresetsThroughTheWindow, StepsFromAPresetLoadedFromOutsideTheFolderToThe
     ASSERT_TRUE (rig.processor.savePresetFile (outside));
     ASSERT_TRUE (rig.processor.loadPresetFile (outside));
 
-    rig.editor->stepPreset (1);
+    rig.editor->getPresetBar().stepPreset (1);
     EXPECT_EQ (current(), "Default");
 
     ASSERT_TRUE (rig.processor.loadPresetFile (outside));
-    rig.editor->stepPreset (-1);
+    rig.editor->getPresetBar().stepPreset (-1);
     EXPECT_EQ (rig.processor.getPresetFile(), last.getFullPathName());
 }
 
@@ -220,15 +220,15 @@ TEST_F (PresetsThroughTheWindow, MenuChoicesLoadFactoryRowsAndUserFiles)
     const auto file = saveUserPreset ("Mine");
     const auto files = HalyardProcessor::findUserPresets();
 
-    rig.editor->presetMenuChosen (halyard::findFactoryPreset ("Snare Big") + 1, files);
+    rig.editor->getPresetBar().presetMenuChosen (halyard::findFactoryPreset ("Snare Big") + 1, files);
     EXPECT_EQ (current(), "Snare Big");
-    rig.editor->presetMenuChosen (1000, files);
+    rig.editor->getPresetBar().presetMenuChosen (1000, files);
     EXPECT_EQ (rig.processor.getPresetFile(), file.getFullPathName());
 
     // A dismissed menu and IDs outside the table change nothing.
     for (const auto id : { 0, -1, 44, 1001 })
     {
-        rig.editor->presetMenuChosen (id, files);
+        rig.editor->getPresetBar().presetMenuChosen (id, files);
         EXPECT_EQ (current(), "Mine") << id;
     }
 }
