@@ -62,18 +62,11 @@ inline void CutFilter::filter (float& left, float& right, double wet) noexcept
 
 void CutFilter::process (float* left, float* right, int numSamples) noexcept
 {
-    int i = 0;
-    for (; i < numSamples && isRunning() && ! isSettled(); ++i)
-        processChanging (left[i], right[i]);
-    if (i == numSamples || ! isSettled())
-        return;
-    if (isHighPass)
-        processSettled<true> (left + i, right + i, numSamples - i);
-    else
-        processSettled<false> (left + i, right + i, numSamples - i);
+    for (int i = 0; i < numSamples && isRunning(); ++i)
+        processSample (left[i], right[i]);
 }
 
-void CutFilter::processChanging (float& left, float& right) noexcept
+void CutFilter::processSample (float& left, float& right) noexcept
 {
     if (enabled && fade < 1.0)
     {
@@ -107,18 +100,5 @@ void CutFilter::processChanging (float& left, float& right) noexcept
         filter<true> (left, right, fade);
     else
         filter<false> (left, right, fade);
-}
-
-template <bool highPass>
-void CutFilter::processSettled (float* left, float* right, int numSamples) noexcept
-{
-    auto settled = core;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto y = settled.filter<highPass> (DoublePair { left[i], right[i] }, 1.0);
-        left[i] = static_cast<float> (y[0]);
-        right[i] = static_cast<float> (y[1]);
-    }
-    core = settled;
 }
 } // namespace halyard

@@ -71,9 +71,7 @@ public:
 private:
     bool isGliding() const noexcept { return std::abs (targetLogFrequency - logFrequency) > 1e-6; }
 
-    void processChanging (float& left, float& right) noexcept;
-    template <bool highPass>
-    void processSettled (float* left, float* right, int numSamples) noexcept;
+    void processSample (float& left, float& right) noexcept;
     template <bool highPass>
     void filter (float& left, float& right, double wet) noexcept;
     void computeCoefficients() noexcept;
