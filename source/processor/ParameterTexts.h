@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <optional>
+#include <string_view>
+
 namespace halyard
 {
 juce::String delayStepText (int step);
@@ -13,4 +17,13 @@ juce::String preTimeText (float milliseconds);
 juce::String frequencyText (float hertz);
 juce::String lowCutText (float hertz);
 juce::String highCutText (float hertz);
+
+// Reads a text as the extras show it ("35 %", "12 kHz", "Off", "40 ms", "30 : 70") back into the
+// parameter's own unit. Nothing when the text is not in a form that parameter shows. A value past
+// the ends of the range is not clamped, so that a caller can refuse it.
+std::optional<float> extraValueFromText (std::string_view parameterId, const juce::String& text);
+
+// The step whose text (a choice's label, or a stepped lever's text) the typed text is. Case and
+// spaces do not count and numbers are compared by value, so "x0.50" is "x 0.5" and "2.8s" is "2.8 s".
+std::optional<int> stepFromText (int stepCount, const std::function<juce::String (int)>& textOfStep, const juce::String& typed);
 } // namespace halyard

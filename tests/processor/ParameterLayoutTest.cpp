@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P (EdgeCases, ParameterTextTest,
                                            TextCase { "lowcut", 20.01f, "20 Hz" },
                                            TextCase { "lowcut", 200.0f, "200 Hz" },
                                            TextCase { "lowcut", 999.4f, "999 Hz" },
+                                           TextCase { "lowcut", 999.6f, "1.00 kHz" },
                                            TextCase { "lowcut", 1500.0f, "1.50 kHz" },
                                            TextCase { "highcut", 20000.0f, "Off" },
                                            TextCase { "highcut", 19990.0f, "20.0 kHz" },
@@ -139,5 +140,64 @@ TEST_F (ParameterLayoutTest, MixDefaultHasItsExactBitPattern)
 {
     const auto& mix = parameter ("mix");
     EXPECT_EQ (std::bit_cast<uint32_t> (mix.convertFrom0to1 (mix.getDefaultValue())), 0x3EEAEC07u);
+}
+// A host hands back the texts it shows, typed as a user types them: the value read is the one shown.
+struct TypedCase
+{
+    std::string_view id;
+    const char* typed;
+    const char* shown;
+};
+
+class TypedTextTest : public ParameterLayoutTest, public testing::WithParamInterface<TypedCase>
+{
+};
+
+TEST_P (TypedTextTest, ReadsBackAsTheTextShown)
+{
+    const auto& c = GetParam();
+    auto& p = parameter (c.id);
+    EXPECT_EQ (p.getText (p.getValueForText (c.typed), 1024), juce::String (c.shown)) << c.id << " typed as \"" << c.typed << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P (ShownForms, TypedTextTest,
+                          testing::Values (TypedCase { "mix", "35 %", "35 %" },
+                                           TypedCase { "mix", "100%", "100 %" },
+                                           TypedCase { "mix", "0.5", "15 %" },
+                                           TypedCase { "duck", "40 %", "40 %" },
+                                           TypedCase { "width", "140%", "140 %" },
+                                           TypedCase { "lowcut", "off", "Off" },
+                                           TypedCase { "lowcut", "150 Hz", "150 Hz" },
+                                           TypedCase { "lowcut", "1.2kHz", "1.20 kHz" },
+                                           TypedCase { "highcut", "12 kHz", "12.0 kHz" },
+                                           TypedCase { "highcut", "Off", "Off" },
+                                           TypedCase { "preplus", "40 ms", "40 ms" },
+                                           TypedCase { "preplus", "0.1 s", "100 ms" },
+                                           TypedCase { "balance", "30 : 70", "30 : 70" },
+                                           TypedCase { "time", "2.8s", "2.8 s" },
+                                           TypedCase { "hf", "x 0.5", "x 0.50" },
+                                           TypedCase { "lf", "X0.50", "x 0.5" },
+                                           TypedCase { "prenote", "1/16", "1/16" },
+                                           TypedCase { "prenote", "1/16t", "1/16T" },
+                                           TypedCase { "program2", "echo", "Echo" },
+                                           TypedCase { "chorus", "ii", "II" },
+                                           TypedCase { "outputs", "FRONT", "Front" },
+                                           TypedCase { "ldelay", "40 ms", "40 ms" },
+                                           TypedCase { "ldelay", "8", "40 ms" },
+                                           TypedCase { "phase", "3.2ms", "3.2 ms" }));
+
+// Every step of every stepped parameter, and values across every continuous one.
+TEST_F (ParameterLayoutTest, EveryShownTextReadsBackAsItself)
+{
+    for (auto* hostParameter : processor.getParameters())
+    {
+        auto& p = *dynamic_cast<juce::RangedAudioParameter*> (hostParameter);
+        const auto steps = p.getNumSteps() <= 64 ? p.getNumSteps() : 101;
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto shown = p.getText (static_cast<float> (i) / static_cast<float> (steps - 1), 1024);
+            EXPECT_EQ (p.getText (p.getValueForText (shown), 1024), shown) << p.getParameterID();
+        }
+    }
 }
 } // namespace
