@@ -256,14 +256,9 @@ struct SetCase
     const char* shownText;
 };
 
-TEST_F (RenderToolTest, SetTakesEveryKindOfParameterInItsOwnUnit)
+// Each setting, then what --list-params shows for it after all of them.
+void expectShown (const std::vector<SetCase>& cases)
 {
-    const SetCase cases[] {
-        { "program=4", "program", "Echo" },    { "program2=space", "program2", "Space" }, { "time=12", "time", "3.2 s" },
-        { "ldelay=10", "ldelay", "50 ms" },    { "phase=6", "phase", "3.2 ms" },           { "noise=1", "noise", "On" },
-        { "dual=on", "dual", "On" },           { "lowcut=150", "lowcut", "150 Hz" },       { "highcut=12000", "highcut", "12.0 kHz" },
-        { "preplus=62.5", "preplus", "62.5 ms" }, { "width=1.5", "width", "150 %" },      { "mix=1", "mix", "100 %" },
-    };
     juce::StringArray arguments { "--list-params" };
     for (const auto& c : cases)
         arguments.addArray ({ "--set", c.setting });
@@ -280,6 +275,28 @@ TEST_F (RenderToolTest, SetTakesEveryKindOfParameterInItsOwnUnit)
         }();
         EXPECT_TRUE (line.trimEnd().endsWith (c.shownText)) << c.setting << " shows: " << line;
     }
+}
+
+TEST_F (RenderToolTest, SetTakesEveryKindOfParameterInItsOwnUnit)
+{
+    expectShown ({
+        { "program=4", "program", "Echo" },    { "program2=space", "program2", "Space" }, { "time=12", "time", "3.2 s" },
+        { "ldelay=10", "ldelay", "50 ms" },    { "phase=6", "phase", "3.2 ms" },           { "noise=1", "noise", "On" },
+        { "dual=on", "dual", "On" },           { "lowcut=150", "lowcut", "150 Hz" },       { "highcut=12000", "highcut", "12.0 kHz" },
+        { "preplus=62.5", "preplus", "62.5 ms" }, { "width=1.5", "width", "150 %" },      { "mix=1", "mix", "100 %" },
+    });
+}
+
+// What a user reads in the window, typed by name or identifier in any case, with or without spaces.
+TEST_F (RenderToolTest, SetTakesTheNamesAndTextsTheWindowShows)
+{
+    expectShown ({
+        { "Decay=2.8 s", "time", "2.8 s" },         { "Low cut=150 Hz", "lowcut", "150 Hz" },   { "HIGH-CUT=12 kHz", "highcut", "12.0 kHz" },
+        { "mix=35%", "mix", "35 %" },               { "duck=40 %", "duck", "40 %" },           { "High decay=x 0.50", "hf", "x 0.50" },
+        { "Pre+ note=1/16t", "prenote", "1/16T" },  { "Pre+ time=40 ms", "preplus", "40 ms" }, { "echo=40ms", "echo", "40 ms" },
+        { "Program 2=echo", "program2", "Echo" },   { "dual balance=30 : 70", "balance", "30 : 70" },
+        { "wet_only=on", "wetonly", "On" },         { "Chorus 2=iii", "chorus2", "III" },
+    });
 }
 
 TEST_F (RenderToolTest, StateBlocksCarryTheSettingsBetweenTheToolAndTheProcessor)
@@ -374,8 +391,12 @@ TEST_F (RenderToolTest, BadInputIsNamedAndLeavesNoOutputBehind)
         { "not a preset file", { "--preset-file", "DIR/bad.tapreset", "IN", "OUT" }, "is not a Velmora preset file", 1 },
         { "not a state", { "--state", "DIR/notes.wav", "IN", "OUT" }, "holds no saved Velmora state", 1 },
         { "unknown parameter", { "--set", "mixx=0.5", "IN", "OUT" }, "unknown parameter \"mixx\" (did you mean \"mix\"", 2 },
-        { "value not a number", { "--set", "mix=loud", "IN", "OUT" }, "mix=loud: not a number; Mix takes 0 to 1", 2 },
-        { "value out of range", { "--set", "lowcut=5", "IN", "OUT" }, "lowcut=5: out of range; Low cut takes 20 to 2000", 2 },
+        { "unknown name", { "--set", "Decy=1", "IN", "OUT" }, "unknown parameter \"Decy\" (did you mean \"Decay\"", 2 },
+        { "value not understood", { "--set", "mix=loud", "IN", "OUT" },
+          "mix=loud: neither a number nor a text Mix shows; Mix takes 0 to 1 (shown 0 % to 100 %)", 2 },
+        { "not a step's text", { "--set", "ldelay=42 ms", "IN", "OUT" }, "Delay left takes 0 to 63 (shown 0 ms to 315 ms)", 2 },
+        { "value out of range", { "--set", "lowcut=5", "IN", "OUT" }, "lowcut=5: out of range; Low cut takes 20 to 2000 (shown Off to 2.00 kHz)", 2 },
+        { "shown value out of range", { "--set", "mix=150 %", "IN", "OUT" }, "mix=150 %: out of range; Mix takes 0 to 1 (shown 0 % to 100 %)", 2 },
         { "choice out of range", { "--set", "program=6", "IN", "OUT" }, "Program takes 0 to 5 (Reverb, Delay, Phase, Chorus, Echo, Space)", 2 },
         { "fraction of a step", { "--set", "echo=2.5", "IN", "OUT" }, "echo=2.5: not a whole number; Echo takes 0 to 63", 2 },
         { "unknown option", { "--reverb", "IN", "OUT" }, "unknown option --reverb", 2 },

@@ -96,7 +96,7 @@ namespace
         else if (option == "--set")
         {
             if (! value.contains ("=") || value.startsWith ("="))
-                fail ("--set needs ID=VALUE, not \"" + value + "\"");
+                fail ("--set needs NAME=VALUE, not \"" + value + "\"");
             o.sets.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(), value.fromFirstOccurrenceOf ("=", false, false).trim());
         }
         else if (option == "--state")
@@ -169,8 +169,9 @@ Settings, applied in this order:
   --state FILE          a saved state block
   --preset NAME         a factory preset (see --list-presets)
   --preset-file FILE    a .tapreset file
-  --set ID=VALUE        one parameter in its own unit, repeatable (see --list-params):
-                        --set time=12 --set mix=0.5 --set lowcut=150 --set program=Echo
+  --set NAME=VALUE      one parameter by identifier or name, its value as shown or in
+                        its own unit, repeatable (see --list-params):
+                        --set "Decay=2.8 s" --set mix=35% --set "Low cut=150 Hz" --set program=Echo
   --save-state FILE     writes the state block after the settings above
   --tempo BPM           host tempo for Pre+ sync (default 120)
 

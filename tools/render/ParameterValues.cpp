@@ -1,5 +1,6 @@
 #include "render/ParameterValues.h"
 
+#include "processor/ParameterTexts.h"
 #include "render/Numbers.h"
 #include "render/RenderError.h"
 
@@ -21,34 +22,75 @@ namespace
         return choices[0] + ", " + choices[1] + " ... " + choices[choices.size() - 1];
     }
 
-    std::optional<float> fromWord (const juce::RangedAudioParameter& parameter, const juce::String& text)
+    bool isSwitch (const juce::RangedAudioParameter& parameter) { return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr; }
+
+    const juce::AudioParameterChoice* asChoice (const juce::RangedAudioParameter& parameter)
     {
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-            for (int i = 0; i < choice->choices.size(); ++i)
-                if (choice->choices[i].equalsIgnoreCase (text.trim()))
-                    return static_cast<float> (i);
-        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        {
-            if (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("true"))
-                return 1.0f;
-            if (text.equalsIgnoreCase ("off") || text.equalsIgnoreCase ("false"))
-                return 0.0f;
-        }
-        return std::nullopt;
+        return dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
     }
 
     bool isStepped (const juce::RangedAudioParameter& parameter) { return parameter.getNormalisableRange().interval >= 1.0f; }
+
+    juce::String shownAt (const juce::RangedAudioParameter& parameter, float value)
+    {
+        return parameter.getText (parameter.convertTo0to1 (value), 1024);
+    }
+
+    juce::String ownRange (const juce::RangedAudioParameter& parameter)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return number (range.start) + " to " + number (range.end);
+    }
+
+    juce::String shownRange (const juce::RangedAudioParameter& parameter)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return shownAt (parameter, range.start) + " to " + shownAt (parameter, range.end);
+    }
+
+    std::optional<float> switchWord (const juce::String& text)
+    {
+        if (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("true"))
+            return 1.0f;
+        if (text.equalsIgnoreCase ("off") || text.equalsIgnoreCase ("false"))
+            return 0.0f;
+        return std::nullopt;
+    }
+
+    // The value whose text the plug-in shows as this one; for a continuous parameter, nothing
+    // clamps it to the range yet.
+    std::optional<float> fromShownText (const juce::RangedAudioParameter& parameter, const juce::String& text)
+    {
+        if (isSwitch (parameter))
+            return switchWord (text.trim());
+        if (isStepped (parameter))
+        {
+            const auto& range = parameter.getNormalisableRange();
+            const auto stepCount = juce::roundToInt ((range.end - range.start) / range.interval) + 1;
+            const auto valueOfStep = [&range] (int step) { return range.start + static_cast<float> (step) * range.interval; };
+            const auto step = halyard::stepFromText (stepCount, [&] (int s) { return shownAt (parameter, valueOfStep (s)); }, text);
+            return step ? std::optional<float> (valueOfStep (*step)) : std::nullopt;
+        }
+        return halyard::extraValueFromText (parameter.paramID.toStdString(), text);
+    }
 } // namespace
 
 juce::String rangeText (const juce::RangedAudioParameter& parameter)
 {
-    const auto& range = parameter.getNormalisableRange();
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return "0 or 1";
-    auto text = number (range.start) + " to " + number (range.end);
-    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-        text << " (" << choicesText (choice->choices) << ")";
-    return text;
+    if (isSwitch (parameter))
+        return "0 or 1 (off or on)";
+    if (auto* choice = asChoice (parameter))
+        return ownRange (parameter) + " (" + choicesText (choice->choices) + ")";
+    return ownRange (parameter) + " (shown " + shownRange (parameter) + ")";
+}
+
+juce::String acceptedText (const juce::RangedAudioParameter& parameter)
+{
+    if (isSwitch (parameter))
+        return "0 or 1, or off or on";
+    if (auto* choice = asChoice (parameter))
+        return ownRange (parameter) + ", or " + choicesText (choice->choices);
+    return ownRange (parameter) + ", or " + shownRange (parameter);
 }
 
 float parseParameterValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
@@ -58,11 +100,11 @@ float parseParameterValue (const juce::RangedAudioParameter& parameter, const ju
         return RenderError (Failure::usage, (setting + ": " + problem + "; " + parameter.name + " takes " + rangeText (parameter)).toStdString());
     };
 
-    if (const auto word = fromWord (parameter, text))
-        return *word;
-    const auto value = parseNumber (text);
+    auto value = parseNumber (text);
     if (! value)
-        throw fail ("not a number");
+        value = fromShownText (parameter, text);
+    if (! value)
+        throw fail ("neither a number nor a text " + parameter.name + " shows");
 
     const auto& range = parameter.getNormalisableRange();
     if (*value < range.start || *value > range.end)

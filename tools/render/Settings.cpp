@@ -25,20 +25,38 @@ namespace
         return names;
     }
 
-    juce::StringArray identifiers (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+    // Letter case, spaces, hyphens and underscores do not count: "Low cut", "lowcut" and "low-cut" are one.
+    juce::String looseName (const juce::String& name) { return name.toLowerCase().removeCharacters (" -_"); }
+
+    juce::Array<juce::RangedAudioParameter*> rangedParameters (const ParameterModel& model)
     {
-        juce::StringArray ids;
-        for (auto* parameter : parameters)
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                ids.add (ranged->paramID);
-        return ids;
+        juce::Array<juce::RangedAudioParameter*> ranged;
+        for (auto* parameter : model.all())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ranged.add (p);
+        return ranged;
     }
 
-    juce::RangedAudioParameter& findParameterOrFail (const ParameterModel& model, const juce::String& id)
+    // Identifiers, and the names shown where they differ from them.
+    juce::StringArray namesToSuggest (const ParameterModel& model)
     {
-        if (auto* parameter = model.find (id))
-            return *parameter;
-        failUsage ("unknown parameter \"" + id + "\"" + didYouMean (id, identifiers (model.all())) + " (see --list-params)");
+        juce::StringArray names;
+        for (auto* parameter : rangedParameters (model))
+        {
+            names.add (parameter->paramID);
+            if (looseName (parameter->name) != looseName (parameter->paramID))
+                names.add (parameter->name);
+        }
+        return names;
+    }
+
+    juce::RangedAudioParameter& findParameterOrFail (const ParameterModel& model, const juce::String& typed)
+    {
+        const auto wanted = looseName (typed);
+        for (auto* parameter : rangedParameters (model))
+            if (looseName (parameter->paramID) == wanted || looseName (parameter->name) == wanted)
+                return *parameter;
+        failUsage ("unknown parameter \"" + typed + "\"" + didYouMean (typed, namesToSuggest (model)) + " (see --list-params)");
     }
 
     void applyPresetFile (ParameterModel& model, const juce::File& file)
@@ -116,23 +134,24 @@ void applySettings (juce::AudioPluginInstance& plugin, const Options& options)
 
 void listParameters (juce::AudioPluginInstance& plugin, std::ostream& out)
 {
-    out << std::left << std::setw (11) << "ID" << std::setw (16) << "Name" << std::setw (52) << "Range" << std::setw (10) << "Default"
+    out << std::left << std::setw (11) << "ID" << std::setw (16) << "Name" << std::setw (54) << "Accepts" << std::setw (10) << "Default"
         << "Now\n";
     if (! isVelmora (plugin))
     {
         for (auto* parameter : plugin.getParameters())
             if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                out << std::setw (11) << hosted->getParameterID() << std::setw (16) << hosted->getName (30) << std::setw (52) << "0 to 1 (normalised)"
+                out << std::setw (11) << hosted->getParameterID() << std::setw (16) << hosted->getName (30) << std::setw (54) << "0 to 1 (normalised)"
                     << std::setw (10) << hosted->getDefaultValue() << hosted->getCurrentValueAsText() << "\n";
         return;
     }
 
     ParameterModel model;
     model.readFrom (plugin);
-    for (auto* parameter : model.all())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            out << std::setw (11) << ranged->paramID << std::setw (16) << ranged->name << std::setw (52) << rangeText (*ranged) << std::setw (10)
-                << realValueText (*ranged, ranged->getDefaultValue()) << ranged->getCurrentValueAsText() << "\n";
+    for (auto* ranged : rangedParameters (model))
+        out << std::setw (11) << ranged->paramID << std::setw (16) << ranged->name << std::setw (54) << acceptedText (*ranged) << std::setw (10)
+            << realValueText (*ranged, ranged->getDefaultValue()) << ranged->getCurrentValueAsText() << "\n";
+    out << "\n--set takes the identifier or the name, and a value in the parameter's own unit or as the plug-in\n"
+           "shows it (\"2.8 s\", \"35 %\", \"12 kHz\", \"Off\", \"Echo\"); case and spaces do not count.\n";
 }
 
 void listPresets (std::ostream& out)
