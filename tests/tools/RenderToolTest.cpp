@@ -400,6 +400,8 @@ TEST_F (RenderToolTest, BadInputIsNamedAndLeavesNoOutputBehind)
         { "choice out of range", { "--set", "program=6", "IN", "OUT" }, "Program takes 0 to 5 (Reverb, Delay, Phase, Chorus, Echo, Space)", 2 },
         { "fraction of a step", { "--set", "echo=2.5", "IN", "OUT" }, "echo=2.5: not a whole number; Echo takes 0 to 63", 2 },
         { "unknown option", { "--reverb", "IN", "OUT" }, "unknown option --reverb", 2 },
+        { "batch without a folder", { "--batch", "IN" }, "--batch needs --out-dir FOLDER", 2 },
+        { "batch with a single-file option", { "--batch", "--out-dir", "DIR/", "--ir", "IN" }, "--ir does not go with --batch", 2 },
         { "missing output", { "IN" }, "needs two files", 2 },
         { "output folder missing", { "IN", "DIR/none/out.wav" }, "no such folder", 3 },
         { "output folder not writable", { "IN", "/proc/out.wav" }, "the folder is not writable", 3 },
@@ -423,5 +425,55 @@ TEST_F (RenderToolTest, BadInputIsNamedAndLeavesNoOutputBehind)
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
         EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), filesBefore); // not even a hidden temporary
     }
+}
+// A folder of two good files, a broken one and a text file, and a path that is not there: the good
+// files come out as single renders make them, each failure has a line of its own, nothing is left
+// half-written, and the exit code tells that something failed.
+TEST_F (RenderToolTest, BatchRendersEveryGoodFileAndNamesEachFailure)
+{
+    const auto inputs = folder.getChildFile ("inputs");
+    ASSERT_TRUE (inputs.createDirectory());
+    writeWav (inputs.getChildFile ("a.wav"), testSignal (2, 44100.0, 0.3), 44100.0);
+    writeWav (inputs.getChildFile ("b.wav"), testSignal (1, 48000.0, 0.3), 48000.0);
+    inputs.getChildFile ("c.wav").replaceWithText ("not audio at all");
+    inputs.getChildFile ("notes.txt").replaceWithText ("not an input");
+
+    const juce::StringArray settings { "--set", "Decay=1.0 s", "--set", "mix=35%", "--tail", "0.5", "--float" };
+    auto batch = settings;
+    batch.addArray ({ "--batch", "--out-dir", path ("out"), "-j", "2", inputs.getFullPathName(), path ("missing.wav") });
+    const auto run = runTool (batch);
+
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+    EXPECT_EQ (lines.size(), 4) << run.output;
+    EXPECT_TRUE (lines.contains ("velmora-render: " + inputs.getChildFile ("c.wav").getFullPathName() + ": not a WAV or AIFF audio file")) << run.output;
+    EXPECT_TRUE (lines.contains ("velmora-render: " + path ("missing.wav") + ": no such file or folder")) << run.output;
+    EXPECT_TRUE (run.output.contains ("Rendered 2 of 4 files")) << run.output;
+
+    const auto outputs = folder.getChildFile ("out").findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    EXPECT_EQ (outputs.size(), 2);
+    for (const auto* name : { "a.wav", "b.wav" })
+    {
+        auto single = settings;
+        single.addArray ({ inputs.getChildFile (name).getFullPathName(), path ("single.wav") });
+        ASSERT_EQ (runTool (single).exitCode, 0);
+        juce::MemoryBlock batchOutput, singleOutput;
+        folder.getChildFile ("out").getChildFile (name).loadFileAsData (batchOutput);
+        folder.getChildFile ("single.wav").loadFileAsData (singleOutput);
+        EXPECT_TRUE (batchOutput == singleOutput) << name;
+    }
+}
+
+TEST_F (RenderToolTest, BatchNeverWritesOverItsInputs)
+{
+    const auto input = folder.getChildFile ("in.wav");
+    writeWav (input, testSignal (1, 48000.0, 0.2), 48000.0);
+    const auto before = input.loadFileAsString();
+
+    const auto run = runTool ({ "--batch", "--out-dir", folder.getFullPathName(), input.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 3) << run.output;
+    EXPECT_TRUE (run.output.contains (input.getFullPathName() + ": the output would overwrite it")) << run.output;
+    EXPECT_EQ (input.loadFileAsString(), before);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "render/Commands.h"
 
 #include "render/Analysis.h"
+#include "render/Batch.h"
 #include "render/Demo.h"
 #include "render/Numbers.h"
 #include "render/PluginHost.h"
@@ -157,6 +158,8 @@ void runCommand (const Options& options)
         std::cout << usageText();
     else if (options.listPresets)
         listPresets (std::cout);
+    else if (options.batch)
+        runBatch (options);
     else if (options.demoFolder != juce::File())
         runDemo (options.demoFolder, bundleFor (options), options.quiet);
     else if (options.output == juce::File())

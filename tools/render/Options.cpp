@@ -29,6 +29,7 @@ namespace
         explicit ArgumentReader (const juce::StringArray& a) : arguments (a) {}
 
         bool done() const { return index >= arguments.size(); }
+        int position() const { return index; }
 
         juce::String next()
         {
@@ -69,6 +70,7 @@ namespace
             { "--float", &Options::floatOutput },        { "--quiet", &Options::quiet },
             { "--ir", &Options::impulse },               { "--list-presets", &Options::listPresets },
             { "--list-params", &Options::listParams },   { "--help", &Options::help },
+            { "--batch", &Options::batch },
         };
         for (const auto& [name, member] : switches)
             if (option == name)
@@ -117,12 +119,42 @@ namespace
             o.report = fileFrom (value);
         else if (option == "--demo")
             o.demoFolder = fileFrom (value);
+        else if (option == "--out-dir")
+            o.outDir = fileFrom (value);
+        else if (option == "--jobs" || option == "-j")
+            o.jobs = static_cast<int> (numberFrom (option, value, 1.0, 256.0));
         else
             fail ("unknown option " + option + " (see --help)");
     }
 
+    // The options that make one render each: the others make a batch, or do something else.
+    bool rendersEach (const juce::String& option)
+    {
+        return ! juce::StringArray { "--batch", "--out-dir", "--jobs", "-j", "--quiet" }.contains (option);
+    }
+
+    void checkBatch (Options& o, const juce::StringArray& files)
+    {
+        if (o.outDir == juce::File())
+            fail ("--batch needs --out-dir FOLDER");
+        if (files.isEmpty())
+            fail ("--batch needs input files or folders");
+        const std::pair<bool, const char*> alone[] {
+            { o.impulse, "--ir" },           { o.report != juce::File(), "--report" },        { o.saveState != juce::File(), "--save-state" },
+            { o.listPresets, "--list-presets" }, { o.listParams, "--list-params" },        { o.demoFolder != juce::File(), "--demo" },
+        };
+        for (const auto& [given, option] : alone)
+            if (given)
+                fail (juce::String (option) + " does not go with --batch");
+        o.batchInputs = files;
+    }
+
     void checkFiles (Options& o, const juce::StringArray& files)
     {
+        if (o.batch)
+            return checkBatch (o, files);
+        if (o.outDir != juce::File() || o.jobs != 0)
+            fail ("--out-dir and -j go with --batch");
         const bool onlyListsOrSaves = o.listPresets || o.listParams || o.demoFolder != juce::File() || (o.saveState != juce::File() && files.isEmpty());
         const int wanted = o.impulse ? 1 : 2;
         if (onlyListsOrSaves && files.isEmpty())
@@ -142,13 +174,19 @@ Options parseOptions (const juce::StringArray& arguments)
     ArgumentReader reader (arguments);
     while (! reader.done())
     {
+        const auto start = reader.position();
         const auto argument = reader.next();
         if (! argument.startsWith ("-") || argument == "-")
+        {
             files.add (argument);
-        else if (readSwitch (o, argument))
+            continue;
+        }
+        if (readSwitch (o, argument))
             reader.refuseValue (argument);
         else
             readValueOption (o, argument, reader.valueOf (argument));
+        if (rendersEach (argument))
+            o.renderArguments.addArray (arguments, start, reader.position() - start);
     }
     if (! o.help)
         checkFiles (o, files);
@@ -159,6 +197,7 @@ const char* usageText()
 {
     return R"(Usage: velmora-render [options] IN.wav OUT.wav
        velmora-render --ir [options] OUT.wav
+       velmora-render --batch --out-dir FOLDER [-j N] [options] FILES_OR_FOLDERS...
        velmora-render --list-presets | --list-params [settings]
        velmora-render --demo FOLDER
 
@@ -189,6 +228,12 @@ Rendering:
                         energy decay per octave band with its T30
   --plugin PATH         another VST3 (the preset options work with Velmora only)
   --quiet               no progress bar
+
+Batch:
+  --batch               renders every file given, and the WAV and AIFF files in every folder
+                        given, with the same settings; each output has its input's name
+  --out-dir FOLDER      where the outputs go (made if missing; never an input's own folder)
+  -j, --jobs N          renders at a time (default: one per core)
 
 Exit codes: 1 input file, 2 options and settings, 3 output file, 4 plug-in.
 )";

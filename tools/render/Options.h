@@ -35,6 +35,14 @@ struct Options
     bool listParams = false;
     juce::File demoFolder;
     bool help = false;
+
+    // --batch: every input file, and the audio files in every input folder, rendered with the
+    // same settings into a folder, several at a time.
+    bool batch = false;
+    juce::File outDir;
+    int jobs = 0; // 0: one per core
+    juce::StringArray batchInputs;
+    juce::StringArray renderArguments; // the options as typed that each render of the batch takes
 };
 
 // Throws RenderError (usage) for an unknown option, a missing or bad value, or missing files.

@@ -4,7 +4,7 @@
 
 namespace render
 {
-// The real value of "--set ID=VALUE" for a parameter: a number in the parameter's own unit (a
+// The real value of "--set NAME=VALUE" for a parameter: a number in the parameter's own unit (a
 // choice's index, a whole number, 0 or 1 for a switch), or a text as the plug-in shows it
 // ("2.8 s", "35 %", "12 kHz", "Off", "Echo", "on"). Throws RenderError (usage) naming the range.
 float parseParameterValue (const juce::RangedAudioParameter& parameter, const juce::String& text);

@@ -16,6 +16,15 @@ ProgressBar::~ProgressBar()
     std::fputs ("\n", stderr);
 }
 
+void ProgressBar::printAbove (const juce::String& line)
+{
+    if (drawn)
+        std::fputs ("\r\033[K", stderr);
+    std::fprintf (stderr, "%s\n", line.toRawUTF8());
+    std::fflush (stderr);
+    lastDrawn = 0;
+}
+
 void ProgressBar::show (double fraction)
 {
     const auto now = juce::Time::getMillisecondCounter();

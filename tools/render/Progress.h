@@ -12,6 +12,8 @@ public:
     ProgressBar (juce::String label, bool quiet);
     ~ProgressBar();
     void show (double fraction);
+    // A line on standard error above the bar, which is drawn again at the next show.
+    void printAbove (const juce::String& line);
 
 private:
     juce::String label;
