@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     ardour lilv-utils lv2-dev gdb
+    lintian
     clang libclang-rt-14-dev
 )
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-const juce::File vst3Presets { VELMORA_VST3_PRESETS };
+using hosttest::vst3Presets;
 
 juce::MemoryBlock hostPresetFileOf (juce::AudioPluginInstance& plugin)
 {

@@ -4,14 +4,24 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace hosttest
 {
-inline const juce::File vst3Bundle { juce::File (VELMORA_VST3_BUNDLE).getLinkedTarget() };
-inline const juce::File lv2Bundle { juce::File (VELMORA_LV2_BUNDLE).getLinkedTarget() };
+// What the tests load: the build's plug-ins and presets, or those of an installed package when
+// VELMORA_TEST_VST3, VELMORA_TEST_LV2 and VELMORA_TEST_VST3_PRESETS name them.
+inline juce::File underTest (const char* variable, const char* built)
+{
+    const auto* named = std::getenv (variable);
+    return juce::File (named != nullptr ? named : built).getLinkedTarget();
+}
+
+inline const juce::File vst3Bundle = underTest ("VELMORA_TEST_VST3", VELMORA_VST3_BUNDLE);
+inline const juce::File lv2Bundle = underTest ("VELMORA_TEST_LV2", VELMORA_LV2_BUNDLE);
+inline const juce::File vst3Presets = underTest ("VELMORA_TEST_VST3_PRESETS", VELMORA_VST3_PRESETS);
 
 // Scans the file or identifier with the format and creates the first plug-in it holds.
 inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format,

@@ -1,6 +1,8 @@
 // Reads the built Velmora.vst3 through the bare VST3 interfaces, as a host scanning its
 // plug-in folder does, without any help from the framework.
 
+#include "HostedPlugin.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -16,7 +18,7 @@ namespace
 {
 using namespace Steinberg;
 
-const std::string binaryPath = std::string (VELMORA_VST3_BUNDLE) + "/Contents/x86_64-linux/Velmora.so";
+const std::string binaryPath = hosttest::vst3Bundle.getChildFile ("Contents/x86_64-linux/Velmora.so").getFullPathName().toStdString();
 
 using ClassId = std::array<unsigned char, 16>;
 

@@ -155,7 +155,7 @@ namespace
 void runCommand (const Options& options)
 {
     if (options.help)
-        std::cout << usageText();
+        std::cout << usageText() << "\nWithout --plugin: " << defaultPluginBundle().getFullPathName() << "\n";
     else if (options.listPresets)
         listPresets (std::cout);
     else if (options.batch)

@@ -55,8 +55,14 @@ namespace
     }
 } // namespace
 
+// The one installed beside this program (bin/ and lib/vst3/ of a package), then the one built
+// with it, then the user's.
 juce::File defaultPluginBundle()
 {
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto besideProgram = program.getParentDirectory().getSiblingFile ("lib/vst3/Velmora.vst3");
+    if (besideProgram.isDirectory())
+        return besideProgram;
     const juce::File built (VELMORA_BUILT_VST3);
     if (built.isDirectory())
         return built.getLinkedTarget();

@@ -6,7 +6,7 @@
 
 namespace render
 {
-// The Velmora next to this build, else the one installed in ~/.vst3.
+// The Velmora installed beside this program, else the one next to this build, else the one in ~/.vst3.
 juce::File defaultPluginBundle();
 
 // Loads the VST3 as a DAW does; throws RenderError (plugin) when it does not load.
