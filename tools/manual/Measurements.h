@@ -2,6 +2,7 @@
 
 #include "render/AudioFiles.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
