@@ -24,34 +24,22 @@ namespace
         return choices;
     }
 
-    // A host that hands back a text as the parameter shows it gets that value; any other text
-    // is read as the framework reads it.
     template <size_t N>
     void addChoice (Layout& layout, const juce::String& id, const juce::String& name, const std::array<std::string_view, N>& names, int defaultIndex)
     {
-        const auto choices = choicesOf (names);
-        auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
-            [choices] (const juce::String& text)
-            { return stepFromText (choices.size(), [&choices] (int i) { return choices[i]; }, text).value_or (choices.indexOf (text)); });
-        layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (id), name, choices, defaultIndex, attributes));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (idOf (id), name, choicesOf (names), defaultIndex));
     }
 
     void addInt (Layout& layout, const juce::String& id, const juce::String& name, int maximum, int defaultValue, juce::String (*text) (int))
     {
-        auto attributes = juce::AudioParameterIntAttributes()
-                              .withStringFromValueFunction ([text] (int v, int) { return text (v); })
-                              .withValueFromStringFunction ([text, maximum] (const juce::String& typed)
-                                                            { return stepFromText (maximum + 1, text, typed).value_or (typed.getIntValue()); });
+        auto attributes = juce::AudioParameterIntAttributes().withStringFromValueFunction ([text] (int v, int) { return text (v); });
         layout.add (std::make_unique<juce::AudioParameterInt> (idOf (id), name, 0, maximum, defaultValue, attributes));
     }
 
-    void addFloat (Layout& layout, const char* id, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue,
+    void addFloat (Layout& layout, const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range, float defaultValue,
                    juce::String (*text) (float))
     {
-        auto attributes = juce::AudioParameterFloatAttributes()
-                              .withStringFromValueFunction ([text] (float v, int) { return text (v); })
-                              .withValueFromStringFunction ([id] (const juce::String& typed)
-                                                            { return extraValueFromText (id, typed).value_or (typed.getFloatValue()); });
+        auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction ([text] (float v, int) { return text (v); });
         layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (id), name, range, defaultValue, attributes));
     }
 

@@ -163,7 +163,7 @@ juce::String preTimeText (float milliseconds)
 
 juce::String frequencyText (float hertz)
 {
-    if (nearestEven (hertz) < 1000)
+    if (hertz < 1000.0f)
         return juce::String (nearestEven (hertz)) + " Hz";
 
     return formatted (hertz < 10000.0f ? "%.2f" : "%.1f", hertz / 1000.0f) + " kHz";
@@ -199,5 +199,27 @@ std::optional<int> stepFromText (int stepCount, const std::function<juce::String
         if (piecesOf (textOfStep (step)) == wanted)
             return step;
     return std::nullopt;
+}
+std::optional<float> valueFromShownText (const juce::RangedAudioParameter& parameter, const juce::String& typed)
+{
+    const auto& range = parameter.getNormalisableRange();
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        const auto word = typed.trim();
+        if (word.equalsIgnoreCase ("on") || word.equalsIgnoreCase ("true"))
+            return 1.0f;
+        if (word.equalsIgnoreCase ("off") || word.equalsIgnoreCase ("false"))
+            return 0.0f;
+        return std::nullopt;
+    }
+    if (range.interval >= 1.0f)
+    {
+        const auto stepCount = juce::roundToInt ((range.end - range.start) / range.interval) + 1;
+        const auto valueOfStep = [&range] (int step) { return range.start + static_cast<float> (step) * range.interval; };
+        const auto textOfStep = [&] (int step) { return parameter.getText (parameter.convertTo0to1 (valueOfStep (step)), 1024); };
+        const auto step = stepFromText (stepCount, textOfStep, typed);
+        return step ? std::optional<float> (valueOfStep (*step)) : std::nullopt;
+    }
+    return extraValueFromText (parameter.paramID.toStdString(), typed);
 }
 } // namespace halyard

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <optional>
@@ -26,4 +26,10 @@ std::optional<float> extraValueFromText (std::string_view parameterId, const juc
 // The step whose text (a choice's label, or a stepped lever's text) the typed text is. Case and
 // spaces do not count and numbers are compared by value, so "x0.50" is "x 0.5" and "2.8s" is "2.8 s".
 std::optional<int> stepFromText (int stepCount, const std::function<juce::String (int)>& textOfStep, const juce::String& typed);
+
+// The value, in the parameter's own unit, that the parameter shows as the typed text: a
+// switch's on/off word, a choice's label or a stepped lever's text, or an extra's text as
+// above. Nothing when the parameter never shows that text. Hosts keep the framework's own
+// reading of typed text; this is for the tools.
+std::optional<float> valueFromShownText (const juce::RangedAudioParameter& parameter, const juce::String& typed);
 } // namespace halyard

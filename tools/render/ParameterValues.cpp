@@ -48,31 +48,6 @@ namespace
         return shownAt (parameter, range.start) + " to " + shownAt (parameter, range.end);
     }
 
-    std::optional<float> switchWord (const juce::String& text)
-    {
-        if (text.equalsIgnoreCase ("on") || text.equalsIgnoreCase ("true"))
-            return 1.0f;
-        if (text.equalsIgnoreCase ("off") || text.equalsIgnoreCase ("false"))
-            return 0.0f;
-        return std::nullopt;
-    }
-
-    // The value whose text the plug-in shows as this one; for a continuous parameter, nothing
-    // clamps it to the range yet.
-    std::optional<float> fromShownText (const juce::RangedAudioParameter& parameter, const juce::String& text)
-    {
-        if (isSwitch (parameter))
-            return switchWord (text.trim());
-        if (isStepped (parameter))
-        {
-            const auto& range = parameter.getNormalisableRange();
-            const auto stepCount = juce::roundToInt ((range.end - range.start) / range.interval) + 1;
-            const auto valueOfStep = [&range] (int step) { return range.start + static_cast<float> (step) * range.interval; };
-            const auto step = halyard::stepFromText (stepCount, [&] (int s) { return shownAt (parameter, valueOfStep (s)); }, text);
-            return step ? std::optional<float> (valueOfStep (*step)) : std::nullopt;
-        }
-        return halyard::extraValueFromText (parameter.paramID.toStdString(), text);
-    }
 } // namespace
 
 juce::String rangeText (const juce::RangedAudioParameter& parameter)
@@ -102,7 +77,7 @@ float parseParameterValue (const juce::RangedAudioParameter& parameter, const ju
 
     auto value = parseNumber (text);
     if (! value)
-        value = fromShownText (parameter, text);
+        value = halyard::valueFromShownText (parameter, text);
     if (! value)
         throw fail ("neither a number nor a text " + parameter.name + " shows");
 
