@@ -4,6 +4,7 @@
 #include "machine/SharedTables.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "processor/ProcessingThread.h"
 #include "state/PresetFiles.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void HalyardProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
+    halyard::markProcessingThread();
 
     if (buffer.getNumSamples() == 0 || ! effect.isPrepared() || buffer.getNumChannels() < effect.outputChannels())
         return;

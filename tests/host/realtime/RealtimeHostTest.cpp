@@ -148,11 +148,12 @@ public:
         return ("VST3 " + input.getDescription() + " -> " + output.getDescription()).toStdString();
     }
 
-    // The framework's wrapper copies a small channel map on the heap in every call and takes the
-    // processor's callback lock. The first parameter change on a thread has the C library make
-    // the thread's block of the plug-in's thread-local storage. A parameter's change is announced
-    // to its listeners under their locks, the parameter's own and the parameter tree's.
-    Allowance allowance() const override { return { { 1, 1, 1 }, {}, { 1, 0, 0 }, 2 }; }
+    // The framework's wrapper copies a small channel map in every call, before the plug-in's own
+    // processing begins: the plug-in's pool serves it on a thread that has processed before, the
+    // heap on a thread's first call. It takes the processor's callback lock, and announces a
+    // parameter's change to its listeners under their locks, the parameter's own and the
+    // parameter tree's.
+    Allowance allowance() const override { return { { 0, 0, 1 }, { 1, 1, 0 }, {}, 2 }; }
 
     bool prepare (double rate, int maximumBlock) override
     {
