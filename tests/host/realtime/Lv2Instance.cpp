@@ -4,7 +4,6 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/patch/patch.h>
 
-#include <cstring>
 
 namespace rthost
 {

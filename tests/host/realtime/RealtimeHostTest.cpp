@@ -19,6 +19,7 @@
 
 #include <random>
 #include <span>
+#include <utility>
 
 namespace
 {
@@ -110,10 +111,6 @@ public:
     // Audio thread: the host's own work for the next block, then the plug-in's call.
     virtual void queue (const PlannedBlock& block) noexcept = 0;
     virtual void process (int numSamples) noexcept = 0;
-
-protected:
-    // The plug-in's parameters, for their normalised values and names.
-    const halyard::ParameterTreeHost parameterModel;
 };
 
 // The VST3 set up by the framework's host, then processed through its IAudioProcessor with
@@ -247,6 +244,8 @@ private:
     }
 
     const Set input, output;
+    // The plug-in's parameters, for their names and normalised values.
+    const halyard::ParameterTreeHost parameterModel;
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
