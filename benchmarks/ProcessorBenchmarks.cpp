@@ -1,5 +1,6 @@
-// The whole plug-in: stereo blocks of 512 samples through processBlock, and the memory one
-// prepared instance holds.
+// The whole plug-in: stereo blocks of 512 samples through processBlock, the cost of small blocks
+// against large ones and the slowest of many small blocks, and the memory one prepared instance
+// holds.
 
 #include "processor/HalyardProcessor.h"
 
@@ -7,6 +8,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -44,47 +47,125 @@ void configure (HalyardProcessor& processor, Setup setup)
     }
 }
 
-void processBlock (benchmark::State& state)
+// A prepared processor fed noise in blocks of one size; ramps, glides and the duck have come to
+// rest before it is timed.
+class PreparedProcessor
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-    const auto setup = static_cast<Setup> (state.range (0));
-    const auto rate = static_cast<double> (state.range (1));
-    constexpr int blockSize = 512;
-
-    HalyardProcessor processor;
-    configure (processor, setup);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
-
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    juce::AudioBuffer<float> input (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, noise (random));
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    // The clock starts once ramps, glides and the duck have come to rest; silence follows the noise
-    // so that a long reverb tail fades towards the denormal range.
-    for (int block = 0; block < 200; ++block)
+public:
+    PreparedProcessor (Setup setup, double rate, int length) : blockSize (length)
     {
-        buffer.makeCopyOf (input, true);
-        processor.processBlock (buffer, midi);
-    }
-    if (setup == Setup::silenceAfterNoise)
-        input.clear();
+        configure (processor, setup);
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
 
-    for (auto _ : state)
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, noise (random));
+
+        for (int block = 0; block < 100 + 100 * 512 / blockSize; ++block)
+            processOneBlock();
+        // Silence follows the noise so that a long reverb tail fades towards the denormal range.
+        if (setup == Setup::silenceAfterNoise)
+            input.clear();
+    }
+
+    void processOneBlock()
     {
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+    HalyardProcessor processor;
+    const int blockSize;
+
+private:
+    juce::AudioBuffer<float> input { 2, blockSize }, buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void processBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto setup = static_cast<Setup> (state.range (0));
+    const auto rate = static_cast<double> (state.range (1));
+    PreparedProcessor prepared (setup, rate, 512);
+
+    for (auto _ : state)
+        prepared.processOneBlock();
+
+    const auto samples = static_cast<double> (state.iterations()) * prepared.blockSize;
     state.SetItemsProcessed (static_cast<int64_t> (samples));
     state.counters["realTime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
+
+// The processing thread's own CPU time, in nanoseconds: other programs on the machine do not count.
+double threadNanoseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
+}
+
+double nanosecondsPerSample (PreparedProcessor& prepared, int samples)
+{
+    const auto start = threadNanoseconds();
+    for (int done = 0; done < samples; done += prepared.blockSize)
+        prepared.processOneBlock();
+    return (threadNanoseconds() - start) / samples;
+}
+
+// Default settings at 48 kHz in small blocks against 512-sample blocks, the two timed in turns:
+// smallOverLarge is the cost of a sample in small blocks over its cost in large ones, which shows
+// what the plug-in spends per block whatever its length.
+void smallBlocksAgainstLarge (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    PreparedProcessor small (Setup::defaults, 48000.0, static_cast<int> (state.range (0)));
+    PreparedProcessor large (Setup::defaults, 48000.0, 512);
+    constexpr int samplesPerTurn = 8192;
+
+    double smallNs = 0.0, largeNs = 0.0;
+    for (auto _ : state)
+    {
+        smallNs += nanosecondsPerSample (small, samplesPerTurn);
+        largeNs += nanosecondsPerSample (large, samplesPerTurn);
+    }
+
+    const auto turns = static_cast<double> (state.iterations());
+    state.counters["smallNsPerSample"] = smallNs / turns;
+    state.counters["largeNsPerSample"] = largeNs / turns;
+    state.counters["smallOverLarge"] = smallNs / largeNs;
+}
+
+// Ten seconds of default settings at 48 kHz in 64-sample blocks, each block timed in the thread's
+// CPU time: the slowest block in microseconds and as a share of the block's duration (1.33 ms),
+// and the median block.
+void slowestSmallBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    constexpr double rate = 48000.0;
+    PreparedProcessor prepared (Setup::defaults, rate, 64);
+    std::vector<double> microseconds (static_cast<size_t> (10.0 * rate / prepared.blockSize));
+
+    for (auto _ : state)
+    {
+        for (auto& block : microseconds)
+        {
+            const auto start = threadNanoseconds();
+            prepared.processOneBlock();
+            block = (threadNanoseconds() - start) / 1000.0;
+        }
+    }
+
+    const auto blockMicroseconds = 1.0e6 * prepared.blockSize / rate;
+    const auto slowest = *std::max_element (microseconds.begin(), microseconds.end());
+    std::nth_element (microseconds.begin(), microseconds.begin() + static_cast<std::ptrdiff_t> (microseconds.size() / 2), microseconds.end());
+    state.counters["slowestUs"] = slowest;
+    state.counters["slowestShareOfBlock"] = slowest / blockMicroseconds;
+    state.counters["medianUs"] = microseconds[microseconds.size() / 2];
 }
 
 void setupsAndRates (benchmark::internal::Benchmark* b)
@@ -140,3 +221,6 @@ BENCHMARK (memoryPerPreparedInstance)->ArgName ("rate")->Arg (48000)->Arg (19200
 // setup: 0 default settings (one machine on Reverb), 1 DUAL in series, 2 every extra active,
 // 3 silence after noise (denormals must not slow the tail down).
 BENCHMARK (processBlock)->Apply (setupsAndRates)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (smallBlocksAgainstLarge)->ArgName ("block")->Arg (32)->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
+BENCHMARK (slowestSmallBlock)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -55,6 +55,14 @@ target_link_libraries(Velmora
         juce::juce_recommended_warning_flags)
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 
+# The VST3 and LV2 binaries carry memory functions of their own that serve the audio thread from a
+# pool (source/module/ModuleHeap.cpp), and keep them to themselves.
+foreach(format VST3 LV2)
+    target_sources(Velmora_${format} PRIVATE ${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.cpp)
+    target_link_options(Velmora_${format} PRIVATE "LINKER:--version-script=${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.map")
+    set_property(TARGET Velmora_${format} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.map)
+endforeach()
+
 # The framework's LV2 description needs mending (tools/lv2_description.cpp).
 add_dependencies(Velmora_LV2 lv2_description)
 add_custom_command(TARGET Velmora_LV2 POST_BUILD

@@ -4,6 +4,7 @@
 #include "machine/SharedTables.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
+#include "processor/ProcessingThread.h"
 #include "state/PresetFiles.h"
 
 #include <algorithm>
@@ -15,11 +16,17 @@ namespace param = halyard::param;
 
 namespace
 {
-// Choice and whole-number parameters act as their nearest integer (halves away from zero).
+// Choice and whole-number parameters act as their nearest integer (halves away from zero). Read
+// twenty times a block, so without a library call where the fraction is exact, below 2^23; the
+// result is std::lround's for every float.
 int32_t nearestStep (const std::atomic<float>* raw) noexcept
 {
     const auto value = raw->load (std::memory_order_relaxed);
-    return std::isfinite (value) ? static_cast<int32_t> (std::lround (value)) : 0;
+    if (! (std::abs (value) < 8388608.0f))
+        return std::isfinite (value) ? static_cast<int32_t> (std::lround (value)) : 0;
+    const auto whole = static_cast<int32_t> (value);
+    const auto fraction = value - static_cast<float> (whole);
+    return whole + (fraction >= 0.5f) - (fraction <= -0.5f);
 }
 
 bool isOn (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed) >= 0.5f; }
@@ -90,6 +97,7 @@ void HalyardProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
+    halyard::markProcessingThread();
 
     if (buffer.getNumSamples() == 0 || ! effect.isPrepared() || buffer.getNumChannels() < effect.outputChannels())
         return;
