@@ -26,7 +26,8 @@ expect_in "$scratch/deb.txt" \
     /usr/bin/velmora /usr/bin/velmora-render \
     /usr/share/applications/velmora.desktop /usr/share/icons/hicolor/256x256/apps/velmora.png \
     /usr/share/man/man1/velmora-render.1.gz /usr/share/man/man1/velmora.1.gz \
-    /usr/share/doc/velmora/copyright /usr/share/doc/velmora/changelog.gz /usr/share/doc/velmora/manual.md
+    /usr/share/doc/velmora/copyright /usr/share/doc/velmora/changelog.gz /usr/share/doc/velmora/manual.md \
+    /usr/share/doc/velmora/pictures/window.png /usr/share/doc/velmora/pictures/decay-t30.png
 [ "$(grep -c '^/usr/share/vst3/presets/TARNE AUDIO/Velmora/.*\.vstpreset$' "$scratch/deb.txt")" -eq 43 ] || fail "the .deb does not hold 43 VST3 presets"
 grep -q 'install.sh\|README$' "$scratch/deb.txt" && fail "the .deb holds the archive's own files"
 depends=$(dpkg-deb -f "$deb" Depends)
