@@ -1,9 +1,12 @@
 #pragma once
 
 #include "machine/Finite.h"
+#include "machine/FloatQuad.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace halyard
 {
@@ -36,10 +39,14 @@ public:
                                  [left, right] (int i) { return isQuiet (left[i]) && isQuiet (right[i]); });
     }
 
-    // Index of the first sample that is not digital silence, or numSamples.
+    // Index of the first sample that is not digital silence, or numSamples. Whole silent stretches are
+    // skipped with a test of all their samples at once, which vectorises.
     static int firstSound (const float* input, int numSamples) noexcept
     {
+        constexpr int stretch = 16;
         int i = 0;
+        while (i + stretch <= numSamples && allSilent (input + i, stretch))
+            i += stretch;
         while (i < numSamples && isSilent (input[i]))
             ++i;
         return i;
@@ -50,6 +57,21 @@ public:
     static bool isQuiet (float x) noexcept { return std::abs (x) < quietLevel; }
 
 private:
+    // isSilent of count samples, a multiple of four, four at a time.
+    static bool allSilent (const float* input, int count) noexcept
+    {
+        using Lanes = int32_t __attribute__ ((vector_size (4 * sizeof (int32_t))));
+        Lanes sound {};
+        for (int i = 0; i < count; i += 4)
+        {
+            FloatQuad x;
+            std::memcpy (&x, input + i, sizeof (x));
+            const FloatQuad magnitude = x < 0.0f ? -x : x;
+            sound |= (magnitude > 0.0f) & (magnitude <= std::numeric_limits<float>::max());
+        }
+        return (sound[0] | sound[1] | sound[2] | sound[3]) == 0;
+    }
+
     // The run of samples meeting the condition at the end of a block, counted on from the run before it.
     template <typename Condition>
     static int64_t extendRun (int64_t run, int numSamples, Condition&& holds) noexcept
