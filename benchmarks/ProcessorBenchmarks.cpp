@@ -44,47 +44,80 @@ void configure (HalyardProcessor& processor, Setup setup)
     }
 }
 
-void processBlock (benchmark::State& state)
+struct Prepared
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    const auto setup = static_cast<Setup> (state.range (0));
-    const auto rate = static_cast<double> (state.range (1));
-    constexpr int blockSize = 512;
-
     HalyardProcessor processor;
-    configure (processor, setup);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
-
-    std::mt19937 random (5);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    juce::AudioBuffer<float> input (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, noise (random));
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> noise, silence, buffer;
     juce::MidiBuffer midi;
-    // The clock starts once ramps, glides and the duck have come to rest; silence follows the noise
-    // so that a long reverb tail fades towards the denormal range.
-    for (int block = 0; block < 200; ++block)
-    {
-        buffer.makeCopyOf (input, true);
-        processor.processBlock (buffer, midi);
-    }
-    if (setup == Setup::silenceAfterNoise)
-        input.clear();
 
-    for (auto _ : state)
+    static constexpr int blockSize = 512;
+
+    Prepared (Setup setup, double rate) : noise (2, blockSize), silence (2, blockSize), buffer (2, blockSize)
+    {
+        configure (processor, setup);
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                noise.setSample (c, i, uniform (random));
+        silence.clear();
+    }
+
+    void process (const juce::AudioBuffer<float>& input)
     {
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
+};
 
-    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+void countRealTime (benchmark::State& state, double samples, double rate)
+{
     state.SetItemsProcessed (static_cast<int64_t> (samples));
     state.counters["realTime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
+
+void processBlock (benchmark::State& state)
+{
+    const auto setup = static_cast<Setup> (state.range (0));
+    const auto rate = static_cast<double> (state.range (1));
+    Prepared rig (setup, rate);
+
+    // The clock starts once ramps, glides and the duck have come to rest; silence follows the noise
+    // so that a long reverb tail fades towards the denormal range, and then the machine sleeps.
+    for (int block = 0; block < 200; ++block)
+        rig.process (rig.noise);
+    const auto& input = setup == Setup::silenceAfterNoise ? rig.silence : rig.noise;
+
+    for (auto _ : state)
+        rig.process (input);
+
+    countRealTime (state, static_cast<double> (state.iterations()) * Prepared::blockSize, rate);
+}
+
+// Default settings, timed over 20 s of silence after each burst of 1 s of noise: the tail, the
+// machine falling asleep and its sleep.
+void silenceAfterBurst (benchmark::State& state)
+{
+    const auto rate = static_cast<double> (state.range (0));
+    Prepared rig (Setup::defaults, rate);
+    const auto blocksIn = [rate] (double seconds) { return static_cast<int> (seconds * rate / Prepared::blockSize); };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int block = 0; block < blocksIn (1.0); ++block)
+            rig.process (rig.noise);
+        state.ResumeTiming();
+        for (int block = 0; block < blocksIn (20.0); ++block)
+            rig.process (rig.silence);
+    }
+
+    countRealTime (state, static_cast<double> (state.iterations()) * blocksIn (20.0) * Prepared::blockSize, rate);
 }
 
 void setupsAndRates (benchmark::internal::Benchmark* b)
@@ -138,5 +171,6 @@ void memoryPerPreparedInstance (benchmark::State& state)
 BENCHMARK (memoryPerPreparedInstance)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // setup: 0 default settings (one machine on Reverb), 1 DUAL in series, 2 every extra active,
-// 3 silence after noise (denormals must not slow the tail down).
+// 3 silence after noise (denormals must not slow the tail down; soon the machine sleeps).
 BENCHMARK (processBlock)->Apply (setupsAndRates)->Unit (benchmark::kMicrosecond);
+BENCHMARK (silenceAfterBurst)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
