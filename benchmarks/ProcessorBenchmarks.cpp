@@ -1,6 +1,6 @@
-// The whole plug-in: stereo blocks of 512 samples through processBlock, the cost of small blocks
-// against large ones and the slowest of many small blocks, and the memory one prepared instance
-// holds.
+// The whole plug-in: stereo blocks of 512 samples through processBlock, silence after a burst,
+// the cost of small blocks against large ones and the slowest of many small blocks, and the memory
+// one prepared instance holds.
 
 #include "processor/HalyardProcessor.h"
 
@@ -59,32 +59,44 @@ public:
         processor.prepareToPlay (rate, blockSize);
 
         std::mt19937 random (5);
-        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
-                input.setSample (c, i, noise (random));
+                noise.setSample (c, i, uniform (random));
+        silence.clear();
 
         for (int block = 0; block < 100 + 100 * 512 / blockSize; ++block)
-            processOneBlock();
-        // Silence follows the noise so that a long reverb tail fades towards the denormal range.
+            process (noise);
+        // Silence follows the noise so that a long reverb tail fades towards the denormal range, and
+        // then the machine sleeps.
         if (setup == Setup::silenceAfterNoise)
-            input.clear();
+            input = &silence;
     }
 
-    void processOneBlock()
+    void processOneBlock() { process (*input); }
+
+    void process (const juce::AudioBuffer<float>& source)
     {
-        buffer.makeCopyOf (input, true);
+        buffer.makeCopyOf (source, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     HalyardProcessor processor;
     const int blockSize;
+    juce::AudioBuffer<float> noise { 2, blockSize }, silence { 2, blockSize };
 
 private:
-    juce::AudioBuffer<float> input { 2, blockSize }, buffer { 2, blockSize };
+    const juce::AudioBuffer<float>* input = &noise;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
 };
+
+void countRealTime (benchmark::State& state, double samples, double rate)
+{
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    state.counters["realTime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
 
 void processBlock (benchmark::State& state)
 {
@@ -96,9 +108,29 @@ void processBlock (benchmark::State& state)
     for (auto _ : state)
         prepared.processOneBlock();
 
-    const auto samples = static_cast<double> (state.iterations()) * prepared.blockSize;
-    state.SetItemsProcessed (static_cast<int64_t> (samples));
-    state.counters["realTime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+    countRealTime (state, static_cast<double> (state.iterations()) * prepared.blockSize, rate);
+}
+
+// Default settings, timed over 20 s of silence after each burst of 1 s of noise: the tail, the
+// machine falling asleep and its sleep.
+void silenceAfterBurst (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto rate = static_cast<double> (state.range (0));
+    PreparedProcessor prepared (Setup::defaults, rate, 512);
+    const auto blocksIn = [&] (double seconds) { return static_cast<int> (seconds * rate / prepared.blockSize); };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int block = 0; block < blocksIn (1.0); ++block)
+            prepared.process (prepared.noise);
+        state.ResumeTiming();
+        for (int block = 0; block < blocksIn (20.0); ++block)
+            prepared.process (prepared.silence);
+    }
+
+    countRealTime (state, static_cast<double> (state.iterations()) * blocksIn (20.0) * prepared.blockSize, rate);
 }
 
 // The processing thread's own CPU time, in nanoseconds: other programs on the machine do not count.
@@ -219,8 +251,9 @@ void memoryPerPreparedInstance (benchmark::State& state)
 BENCHMARK (memoryPerPreparedInstance)->ArgName ("rate")->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // setup: 0 default settings (one machine on Reverb), 1 DUAL in series, 2 every extra active,
-// 3 silence after noise (denormals must not slow the tail down).
+// 3 silence after noise (denormals must not slow the tail down; soon the machine sleeps).
 BENCHMARK (processBlock)->Apply (setupsAndRates)->Unit (benchmark::kMicrosecond);
+BENCHMARK (silenceAfterBurst)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 
 BENCHMARK (smallBlocksAgainstLarge)->ArgName ("block")->Arg (32)->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
 BENCHMARK (slowestSmallBlock)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -43,6 +43,7 @@ void Machine::prepare (double newHostRate)
     echoProgram.prepare();
     spaceProgram.prepare();
     latency = halyard::resamplingLatency (hostRate);
+    sleepWatch.prepare (hostRate);
     if (! directCore)
     {
         inputResampler.setUp (hostRate, coreRate);
@@ -54,26 +55,21 @@ void Machine::prepare (double newHostRate)
 
 void Machine::reset() noexcept
 {
+    clearSignals();
+    restart();
+    hasProcessed = false;
+    applySettings (settings);
+}
+
+// Zeroes every sample the machine holds: its filters, converters, lines, resamplers and FIFO.
+void Machine::clearSignals() noexcept
+{
     inputFilter.reset();
     outputFilter.reset();
     dcBlocker.reset();
     outputConverter.reset();
     betweenTicks = false;
-
-    inputConverter.reset();
-
     clearProgramMemories (true);
-    reverbProgram.restart (settings);
-    driftModulators.restart();
-
-    tickCounter = 0;
-    hasProcessed = false;
-    fault = false;
-    scheduler.reset();
-    programSwitch.reset();
-    chorusProgram.reset();
-    phaseProgram.reset();
-    hostSampleCounter = 0;
 
     if (! directCore)
     {
@@ -81,8 +77,26 @@ void Machine::reset() noexcept
         outputResampler.reset();
         fifo.reset();
     }
+}
 
-    applySettings (settings);
+// Restarts the converter, the modulation, the clocks and the levers from the settings, as a reset
+// does; the mix gains are left where they are.
+void Machine::restart() noexcept
+{
+    inputConverter.reset();
+    reverbProgram.restart (settings);
+    driftModulators.restart();
+
+    tickCounter = 0;
+    fault = false;
+    scheduler.reset();
+    programSwitch.reset();
+    chorusProgram.reset();
+    phaseProgram.reset();
+    hostSampleCounter = 0;
+
+    sleepWatch.reset();
+    asleep = false;
 }
 
 void Machine::applySettings (const MachineSettings& newSettings) noexcept
@@ -91,13 +105,18 @@ void Machine::applySettings (const MachineSettings& newSettings) noexcept
     settings.program = std::clamp (settings.program, 0, 5);
     settings.mix = sanitisedMix (settings.mix);
 
-    reverbProgram.update (settings);
-    inputConverter.setHiss (settings.noise != 0);
-    setLeverTargets();
+    applySignalSettings();
     setMixTargets();
     if (! hasProcessed)
         jumpToSettings();
     gains.startRamp (static_cast<float> (hostRate * 0.05));
+}
+
+void Machine::applySignalSettings() noexcept
+{
+    reverbProgram.update (settings);
+    inputConverter.setHiss (settings.noise != 0);
+    setLeverTargets();
 }
 
 void Machine::setLeverTargets() noexcept
@@ -131,8 +150,13 @@ void Machine::setMixTargets() noexcept
 // Before the first sample after a reset, settings take effect at once instead of gliding.
 void Machine::jumpToSettings() noexcept
 {
-    program = static_cast<ProgramId> (settings.program);
     gains.jumpToTargets();
+    jumpSignalToSettings();
+}
+
+void Machine::jumpSignalToSettings() noexcept
+{
+    program = static_cast<ProgramId> (settings.program);
     scheduler.jumpToTargets();
     phaseProgram.jumpTo (phaseTarget);
     chorusProgram.jumpToMode (settings.chorus);
@@ -143,10 +167,22 @@ void Machine::processSample (float x, float& outL, float& outR) noexcept
 {
     hasProcessed = true;
     gains.advance();
-    const StereoSample out = finiteOrSilence (runHostSample (finiteOrZero (x)));
+    const float input = finiteOrZero (x);
+    if (asleep)
+    {
+        if (input == 0.0f && settings.noise == 0)
+        {
+            outL = outR = 0.0f;
+            return;
+        }
+        wakeUp();
+    }
+    const StereoSample out = finiteOrSilence (runHostSample (input));
     outL = out.left;
     outR = out.right;
     countHostSamples (1);
+    sleepWatch.watch (input, outL, outR);
+    fallAsleepIfSilent();
 }
 
 // As processSample over each sample, stage by stage between the health checks.
@@ -155,7 +191,10 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
 {
     if (numSamples > 0)
         hasProcessed = true;
-    for (int start = 0; start < numSamples;)
+    int start = asleep ? sleepUntilSound (input, outL, outR, wetGains, dryGains, numSamples) : 0;
+    if (start == numSamples)
+        return;
+    while (start < numSamples)
     {
         const int length = std::min (numSamples - start, healthCheckInterval - hostSampleCounter);
         gains.advance (wetGains + start, dryGains + start, length);
@@ -174,6 +213,37 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
         start += length;
         countHostSamples (length);
     }
+    sleepWatch.watch (input, outL, outR, numSamples);
+    fallAsleepIfSilent();
+}
+
+// Zeros out and the gains moving on up to the first sample that wakes the machine, which is returned.
+int Machine::sleepUntilSound (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
+                              int numSamples) noexcept
+{
+    const int wake = settings.noise != 0 ? 0 : SleepWatch::firstSound (input, numSamples);
+    std::fill_n (outL, wake, 0.0f);
+    std::fill_n (outR, wake, 0.0f);
+    gains.advance (wetGains, dryGains, wake);
+    if (wake < numSamples)
+        wakeUp();
+    return wake;
+}
+
+// The memories are cleared on falling asleep, so that waking only restarts what the settings set.
+void Machine::fallAsleepIfSilent() noexcept
+{
+    if (settings.noise != 0 || ! sleepWatch.mayStop())
+        return;
+    clearSignals();
+    asleep = true;
+}
+
+void Machine::wakeUp() noexcept
+{
+    restart();
+    applySignalSettings();
+    jumpSignalToSettings();
 }
 
 inline StereoSample Machine::runHostSample (float x) noexcept

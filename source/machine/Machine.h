@@ -16,6 +16,7 @@
 #include "machine/ProgramSwitch.h"
 #include "machine/Resampler.h"
 #include "machine/ReverbProgram.h"
+#include "machine/SleepWatch.h"
 #include "machine/SpaceProgram.h"
 #include "machine/Stereo.h"
 #include "machine/WetDryGains.h"
@@ -30,6 +31,10 @@ namespace halyard
 //
 // Life cycle: applySettings, then prepare (audio stopped), then processSample or processBlock and
 // applySettings on the audio thread; nothing allocates after prepare.
+//
+// Without NOISE, a machine whose input and output have long been silent (see SleepWatch) sleeps: it
+// outputs exact zeros without processing, and on the first input sample that is not zero it wakes in
+// the state of a reset machine. The wet and dry gains move on through the sleep.
 class Machine
 {
 public:
@@ -49,12 +54,19 @@ public:
     float dryGain() const noexcept { return gains.dry; }
     int currentProgram() const noexcept { return static_cast<int> (program); }
     int resamplingLatency() const noexcept { return latency; }
+    bool isAsleep() const noexcept { return asleep; }
 
     // Converter meters, read and zeroed once per block by the processor.
     double takeInputPeak() noexcept { return inputConverter.takePeak(); }
     int32_t takeClipCount() noexcept { return inputConverter.takeClipCount(); }
 
 private:
+    void clearSignals() noexcept;
+    void restart() noexcept;
+    void fallAsleepIfSilent() noexcept;
+    void wakeUp() noexcept;
+    int sleepUntilSound (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
+                         int numSamples) noexcept;
     StereoSample runHostSample (float x) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
     void countHostSamples (int count) noexcept;
@@ -64,9 +76,11 @@ private:
     StereoSample runProgram (float r) noexcept;
     DoublePair finishOutput (StereoSample programOut) noexcept;
 
+    void applySignalSettings() noexcept;
     void setLeverTargets() noexcept;
     void setMixTargets() noexcept;
     void jumpToSettings() noexcept;
+    void jumpSignalToSettings() noexcept;
     void slewOutputsBlend() noexcept;
     void switchProgramIfDue() noexcept;
     void clearProgramMemories (bool resetPositions) noexcept;
@@ -113,5 +127,8 @@ private:
     int hostSampleCounter = 0;
     bool hasProcessed = false;
     bool fault = false;
+
+    SleepWatch sleepWatch;
+    bool asleep = false;
 };
 } // namespace halyard

@@ -6,6 +6,9 @@ namespace halyard
 {
 namespace
 {
+    // Every rate of the 44.1 and 48 kHz families from 11.025 kHz up repeats within 640 phases, with a
+    // table under 256 KiB. An odd rate such as 44056 Hz repeats only after thousands of phases and
+    // would hold megabytes per machine, most of it out of cache, so it computes each output's weights.
     constexpr int64_t maxPhases = 1024;
     constexpr std::size_t maxPhaseTableBytes = std::size_t { 1 } << 20;
     constexpr double maxWholeRate = 1e9; // keeps products of rates and tap counts far from overflow

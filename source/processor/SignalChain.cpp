@@ -1,5 +1,6 @@
 #include "processor/SignalChain.h"
 
+#include "machine/SleepWatch.h"
 #include "processor/ParameterIds.h"
 
 #include <algorithm>
@@ -125,6 +126,15 @@ namespace
 } // namespace
 
 // The reduction in dB that the duck heads for at a position between its floor (0) and top (1).
+// Under the duck's floor the envelope's value makes no difference to the sound: from there on it
+// either stays under the floor, where every envelope ducks alike, or takes the level of an input
+// sample above it, whichever value it had. So through silence an envelope under the floor may rest
+// at zero instead of decaying sample by sample.
+bool SignalChain::restsThroughSilence (const float* detector, int numSamples) const noexcept
+{
+    return env <= duckFloor && SleepWatch::firstSound (detector, numSamples) == numSamples;
+}
+
 inline double SignalChain::duckTarget (double position) const noexcept
 {
     if (duckAmount == 0.0f)

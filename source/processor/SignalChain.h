@@ -3,6 +3,7 @@
 #include "processor/CutFilter.h"
 #include "processor/PreDelay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,12 @@ public:
     // duck is on or not; held in a local, it stays in a register from sample to sample.
     void followDetector (const float* detector, double* envelope, int numSamples) noexcept
     {
+        if (restsThroughSilence (detector, numSamples))
+        {
+            env = 0.0;
+            std::fill_n (envelope, numSamples, 0.0);
+            return;
+        }
         auto e = env;
         for (int i = 0; i < numSamples; ++i)
         {
@@ -64,6 +71,7 @@ private:
         bool holdsThrough (const double* envelope, int numSamples, const SignalChain& chain) const noexcept;
     };
 
+    bool restsThroughSilence (const float* detector, int numSamples) const noexcept;
     double duckTarget (double position) const noexcept;
     bool isDucking() const noexcept { return duckAmount != 0.0f || reductionDb != 0.0; }
     DuckState duckState() const noexcept;

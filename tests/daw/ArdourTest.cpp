@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
+#include <limits>
 #include <random>
 
 using daw::ArdourRig;
@@ -28,9 +28,9 @@ struct Setting
     float value;
 };
 
-// The Echo program has no free-running modulation: how long the plug-in ran before the music
-// changes its sound only through the rate conversion's phase (see startPhase). The Reverb and
-// Chorus programs' modulation runs on, so a DAW's export of them never repeats a fresh render.
+// The signal opens with more silence than the plug-in takes to fall asleep, so that in the export
+// and in velmora-render alike it meets the click as a plug-in just reset, however long the host ran
+// it before.
 const std::vector<Setting> echoSettings { { "program", 4.0f }, { "echo", 20.0f }, { "mix", 0.7f }, { "lowcut", 150.0f } };
 
 // A new instance of the plug-in's own processor: what its menu and defaults give.
@@ -69,9 +69,9 @@ juce::StringArray hostSettings (Format format, const std::vector<Setting>& setti
     return arguments;
 }
 
-int clickAt (double rate) { return static_cast<int> (0.1 * rate); }
+int clickAt (double rate) { return static_cast<int> (0.7 * rate); }
 
-// A click of -6 dBFS on both sides at 0.1 s, then from 0.2 s a burst of noise, different on
+// A click of -6 dBFS on both sides at 0.7 s, then from 0.8 s a burst of noise, different on
 // each side. The region's fades (64 samples at each end) touch only silence.
 juce::AudioBuffer<float> testSignal (int length, double rate)
 {
@@ -79,7 +79,7 @@ juce::AudioBuffer<float> testSignal (int length, double rate)
     std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
     juce::AudioBuffer<float> signal (2, length);
     signal.clear();
-    const int burst = static_cast<int> (0.2 * rate);
+    const int burst = static_cast<int> (0.8 * rate);
     for (int side = 0; side < 2; ++side)
     {
         signal.setSample (side, clickAt (rate), 0.5f);
@@ -107,78 +107,6 @@ int loudestSampleNear (const juce::AudioBuffer<float>& audio, int side, int cent
         if (std::abs (audio.getSample (side, i)) > std::abs (audio.getSample (side, loudest)))
             loudest = i;
     return loudest;
-}
-
-juce::AudioBuffer<float> withLeadIn (const juce::AudioBuffer<float>& signal, int leadIn, int length)
-{
-    juce::AudioBuffer<float> padded (signal.getNumChannels(), leadIn + length);
-    padded.clear();
-    for (int c = 0; c < signal.getNumChannels(); ++c)
-        padded.copyFrom (c, leadIn, signal, c, 0, std::min (length, signal.getNumSamples()));
-    return padded;
-}
-
-juce::AudioBuffer<float> withoutLeadIn (const juce::AudioBuffer<float>& audio, int leadIn)
-{
-    juce::AudioBuffer<float> trimmed (audio.getNumChannels(), audio.getNumSamples() - leadIn);
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        trimmed.copyFrom (c, 0, audio, c, leadIn, trimmed.getNumSamples());
-    return trimmed;
-}
-
-// The plug-in's own processor, started `leadIn` samples before the signal, its latency taken off.
-juce::AudioBuffer<float> processorRender (const juce::AudioBuffer<float>& signal, double rate, int block, int leadIn, int length)
-{
-    Reference reference;
-    auto& processor = reference.processor;
-    for (const auto& setting : echoSettings)
-        processor.parameters.getParameter (setting.id)->setValueNotifyingHost (processor.parameters.getParameter (setting.id)->convertTo0to1 (setting.value));
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
-
-    const auto input = withLeadIn (signal, leadIn, length);
-    const int skip = leadIn + processor.getLatencySamples();
-    juce::AudioBuffer<float> output (2, length);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < length + skip; start += block)
-    {
-        buffer.clear();
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block && start + i < input.getNumSamples(); ++i)
-                buffer.setSample (c, i, input.getSample (c, start + i));
-        processor.processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                if (const int at = start + i - skip; at >= 0 && at < length)
-                    output.setSample (c, at, buffer.getSample (c, i));
-    }
-    return output;
-}
-
-// Ardour exports with the plug-in already running for some blocks. The programs run at 24 kHz,
-// so at a rate that is no multiple of it the plug-in meets the host's samples at one of
-// rate / gcd (rate, 24000) phases (147 at 44.1 kHz, 2 at 48 kHz) depending on how many samples
-// it has seen: find the one the export started at, from the click and the burst (the phases
-// part only where the echoes come back).
-int startPhase (const juce::AudioBuffer<float>& exported, const juce::AudioBuffer<float>& signal, double rate, int block)
-{
-    const int irate = static_cast<int> (rate);
-    const int phases = irate / std::gcd (irate, 24000);
-    const int length = std::min (exported.getNumSamples(), clickAt (rate) + static_cast<int> (0.3 * rate));
-    juce::AudioBuffer<float> opening (2, length);
-    for (int c = 0; c < 2; ++c)
-        opening.copyFrom (c, 0, exported, c, 0, length);
-
-    int best = 0;
-    double bestDb = std::numeric_limits<double>::infinity();
-    for (int phase = 0; phase < phases; ++phase)
-        if (const double db = differenceDb (processorRender (signal, rate, block, phase, length), opening); db < bestDb)
-        {
-            bestDb = db;
-            best = phase;
-        }
-    return best;
 }
 
 struct Render
@@ -257,7 +185,7 @@ TEST (ArdourSessionTest, ClickArrivesOnItsSampleAndTheReopenedSessionSoundsAsVel
         const auto session = rig.folder (format + "-" + juce::String (c.rate));
         const auto exports = rig.folder (format + "-" + juce::String (c.rate) + "-export");
 
-        juce::StringArray arguments { session.getFullPathName(), juce::String (c.rate), "1.2", format };
+        juce::StringArray arguments { session.getFullPathName(), juce::String (c.rate), "1.8", format };
         arguments.addArray (hostSettings (c.format, echoSettings));
         const auto made = rig.run ("make_session.lua", arguments, [&] { session.deleteRecursively(); });
         ASSERT_TRUE (made.finished) << made.describe();
@@ -288,14 +216,12 @@ TEST (ArdourSessionTest, ClickArrivesOnItsSampleAndTheReopenedSessionSoundsAsVel
                 << "the dry click is off its sample on side " << side;
 
         const int block = made.value ("block").getIntValue();
-        const int phase = startPhase (exported, signal, c.rate, block);
         const auto input = rig.folder (format + "-" + juce::String (c.rate) + "-input.wav");
         const auto rendered = rig.folder (format + "-" + juce::String (c.rate) + "-render.wav");
-        ASSERT_TRUE (daw::writeWav (input, withLeadIn (signal, phase, length), c.rate));
+        ASSERT_TRUE (daw::writeWav (input, signal, c.rate));
         const auto render = renderWithTool (input, rendered, rig.folder (".vst3/Velmora.vst3"), block);
         ASSERT_TRUE (render.ok) << render.output;
-        EXPECT_LE (differenceDb (exported, withoutLeadIn (daw::readWav (rendered), phase)), -120.0)
-            << "largest difference from velmora-render in dBFS, the plug-in started " << phase << " samples early";
+        EXPECT_LE (differenceDb (exported, daw::readWav (rendered)), -120.0) << "largest difference from velmora-render in dBFS";
     }
 }
 

@@ -139,6 +139,44 @@ TEST_F (DuckTest, QuietInputBelowMinusFiftyDecibelsNeverDucks)
         EXPECT_EQ (reductionAfter (level), 0.0);
 }
 
+// Through silence the envelope rests at zero once it is under the duck's floor. A twin whose detector
+// hears a level 600 dB down instead decays sample by sample, yet ducks what follows alike: a level
+// creeping up from under the floor through the whole range of the duck.
+TEST (DuckEnvelope, RestingThroughSilenceDucksAsDecayingThroughIt)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    ChainSettings settings;
+    settings.duck = 1.0f;
+    const auto wetAfter = [&settings] (const std::vector<float>& silence, const std::vector<float>& after) {
+        SignalChain chain;
+        chain.prepare (rate, settings);
+        std::vector<float> detector (static_cast<size_t> (0.1 * rate), 0.5f);
+        detector.insert (detector.end(), silence.begin(), silence.end());
+        detector.insert (detector.end(), after.begin(), after.end());
+        std::vector<double> envelope (detector.size());
+        std::vector<float> left (detector.size(), 1.0f), right = left;
+        for (size_t start = 0; start < detector.size(); start += block)
+        {
+            const auto n = static_cast<int> (std::min<size_t> (block, detector.size() - start));
+            chain.followDetector (detector.data() + start, envelope.data() + start, n);
+            chain.processWet (envelope.data() + start, left.data() + start, right.data() + start, n, true);
+        }
+        return std::vector<float> (left.end() - static_cast<long> (after.size()), left.end());
+    };
+
+    std::vector<float> creepingUp (static_cast<size_t> (rate));
+    for (size_t i = 0; i < creepingUp.size(); ++i)
+        creepingUp[i] = i % 3 == 0 ? 0.0f : static_cast<float> (std::pow (10.0, (-70.0 + 60.0 * static_cast<double> (i) / rate) / 20.0));
+    for (double seconds : { 0.3, 0.33, 0.36, 2.0 })
+    {
+        const auto silent = static_cast<size_t> (seconds * rate);
+        const auto resting = wetAfter (std::vector<float> (silent, 0.0f), creepingUp);
+        EXPECT_LT (decibels (*std::min_element (resting.begin(), resting.end())), -20.0) << "the duck pulled the wet down";
+        EXPECT_EQ (resting, wetAfter (std::vector<float> (silent, 1.0e-30f), creepingUp)) << seconds << " s of silence";
+    }
+}
+
 double levelOfSineThroughCuts (double rate, float lowCut, float highCut, double frequency)
 {
     ChainSettings settings;
