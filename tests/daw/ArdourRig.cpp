@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -102,6 +103,8 @@ juce::String ArdourRun::describe() const
     text << "\n--- output ---\n" << output;
     if (backtrace.isNotEmpty())
         text << "\n--- threads when killed ---\n" << backtrace;
+    if (repeatedAfter.isNotEmpty())
+        text << "\n--- the run before, which crashed ---\n" << repeatedAfter;
     return text;
 }
 
@@ -135,14 +138,20 @@ ArdourRun ArdourRig::run (const juce::String& script, const juce::StringArray& a
     juce::StringArray command { "env", "HOME=" + home.getFullPathName(), ARDOUR_LUA, scriptFolder().getChildFile (script).getFullPathName(),
                                 scriptFolder().getChildFile ("daw.lua").getFullPathName() };
     command.addArray (arguments);
+    juce::String firstRun;
     for (int attempt = 0;; ++attempt)
     {
         if (beforeEachRun)
             beforeEachRun();
         auto result = runOnce (command);
-        const bool crashedAfterFinishing = result.finished && result.exitCode != 0;
-        if (! crashedAfterFinishing || attempt == 1)
+        const bool crashed = ! result.timedOut && (result.exitCode == -1 || (result.finished && result.exitCode != 0));
+        if (! crashed || attempt == 1)
+        {
+            result.repeatedAfter = firstRun;
             return result;
+        }
+        firstRun = result.describe();
+        std::cerr << "Ardour crashed; running the step once more. The first run:\n" << firstRun << "\n";
     }
 }
 

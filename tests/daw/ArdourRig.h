@@ -15,6 +15,7 @@ struct ArdourRun
     bool finished = false; // reported "done"
     bool timedOut = false;
     int exitCode = -1; // -1 when killed by a signal
+    juce::String repeatedAfter; // what the first run ended with, when it crashed and was repeated
     juce::String backtrace; // of every thread, taken before a hung run was killed
 
     // The values of every "velmora KEY ..." line, in order.
@@ -35,8 +36,10 @@ public:
     juce::File folder (const juce::String& name) const { return home.getChildFile (name); }
 
     // Runs one of the scripts in tests/daw with the arguments after the script library's path.
-    // A run that crashed after reporting "done" (Ardour 7.3's teardown) is run once more;
-    // `beforeEachRun` clears what a first run left.
+    // A run that Ardour ended with a crash is run once more: Ardour 7.3 now and then aborts in
+    // its own code, in the teardown after "done", in its export's teardown (a free of its export
+    // graph) or in lilv while it processes, with Velmora's own allocator in the plug-in or
+    // without. `beforeEachRun` clears what a first run left; the result says a run was repeated.
     ArdourRun run (const juce::String& script, const juce::StringArray& arguments, std::function<void()> beforeEachRun = {}) const;
 
     static constexpr const char* floatExportPreset = "6f0c6e0a-3c41-4a52-9a1d-7e1d0b2a9c11";
