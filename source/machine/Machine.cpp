@@ -48,9 +48,22 @@ void Machine::prepare (double newHostRate)
     {
         inputResampler.setUp (hostRate, coreRate);
         outputResampler.setUp (coreRate, hostRate);
-        fifo.prepare (latency);
+        fifo.prepare (latency, healthCheckInterval);
     }
+    prepareStages();
     reset();
+}
+
+// Room for the core samples of the longest stretch processBlock runs at once: up to a health check.
+void Machine::prepareStages()
+{
+    const auto coreSamples = directCore ? static_cast<std::size_t> (healthCheckInterval)
+                                        : static_cast<std::size_t> (std::ceil (healthCheckInterval * coreRate / hostRate)) + 2;
+    coreInput.assign (coreSamples, 0.0f);
+    coreLeft.assign (coreSamples, 0.0f);
+    coreRight.assign (coreSamples, 0.0f);
+    tickInput.assign (coreSamples / 2 + 1, 0.0f);
+    tickOutput.assign (coreSamples / 2 + 1, DoublePair {});
 }
 
 void Machine::reset() noexcept
@@ -198,12 +211,7 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
     {
         const int length = std::min (numSamples - start, healthCheckInterval - hostSampleCounter);
         gains.advance (wetGains + start, dryGains + start, length);
-        for (int i = start; i < start + length; ++i)
-        {
-            const StereoSample out = runHostSample (finiteOrZero (input[i]));
-            outL[i] = out.left;
-            outR[i] = out.right;
-        }
+        runHostSamples (input + start, outL + start, outR + start, length);
         for (int i = start; i < start + length; ++i)
         {
             const StereoSample out = finiteOrSilence ({ outL[i], outR[i] });
@@ -267,6 +275,59 @@ inline void Machine::countHostSamples (int count) noexcept
     {
         hostSampleCounter = 0;
         healthCheck();
+    }
+}
+
+// runHostSample over a stretch of at most healthCheckInterval samples, a stage at a time.
+void Machine::runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
+{
+    if (directCore)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            coreInput[(std::size_t) i] = finiteOrZero (input[i]);
+        runCoreSamples (coreInput.data(), outL, outR, numSamples);
+        return;
+    }
+
+    std::size_t coreCount = 0;
+    for (int i = 0; i < numSamples; ++i)
+        inputResampler.push ({ finiteOrZero (input[i]) },
+                             [this, &coreCount] (Resampler<1>::Frame coreSample) { coreInput[coreCount++] = coreSample[0]; });
+    runCoreSamples (coreInput.data(), coreLeft.data(), coreRight.data(), static_cast<int> (coreCount));
+    for (std::size_t k = 0; k < coreCount; ++k)
+        outputResampler.push ({ coreLeft[k], coreRight[k] },
+                              [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const StereoSample out = fifo.read();
+        outL[i] = out.left;
+        outR[i] = out.right;
+    }
+}
+
+// runCore over a stretch: the input cascade, then the program ticks, then the output cascade.
+void Machine::runCoreSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
+{
+    const bool firstIsBetweenTicks = betweenTicks;
+    std::size_t tickCount = 0;
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const double filtered = inputFilter.process (input[k]);
+        if (! betweenTicks)
+            tickInput[tickCount++] = static_cast<float> (filtered);
+        betweenTicks = ! betweenTicks;
+    }
+    for (std::size_t t = 0; t < tickCount; ++t)
+        tickOutput[t] = programTick (tickInput[t]);
+
+    bool between = firstIsBetweenTicks;
+    std::size_t tick = 0;
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const DoublePair out = between ? outputFilter.processZero() : outputFilter.process (tickOutput[tick++]);
+        between = ! between;
+        outL[k] = static_cast<float> (out[0]);
+        outR[k] = static_cast<float> (out[1]);
     }
 }
 

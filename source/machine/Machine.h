@@ -22,6 +22,7 @@
 #include "machine/WetDryGains.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace halyard
 {
@@ -61,6 +62,7 @@ public:
     int32_t takeClipCount() noexcept { return inputConverter.takeClipCount(); }
 
 private:
+    void prepareStages();
     void clearSignals() noexcept;
     void restart() noexcept;
     void fallAsleepIfSilent() noexcept;
@@ -68,6 +70,8 @@ private:
     int sleepUntilSound (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
                          int numSamples) noexcept;
     StereoSample runHostSample (float x) noexcept;
+    void runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
+    void runCoreSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
     void countHostSamples (int count) noexcept;
     StereoSample runResampled (float x) noexcept;
@@ -96,6 +100,11 @@ private:
     Resampler<2> outputResampler; // left and right in step
     OutputFifo fifo;
     int latency = 0;
+
+    // A block runs stage by stage: each stage over the whole block before the next, with the same
+    // arithmetic in the same order as sample by sample, so that independent sums can overlap.
+    std::vector<float> coreInput, coreLeft, coreRight, tickInput;
+    std::vector<DoublePair> tickOutput;
 
     // Core rate
     BiquadCascade inputFilter;

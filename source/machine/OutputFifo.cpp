@@ -5,10 +5,10 @@
 
 namespace halyard
 {
-void OutputFifo::prepare (int latency)
+void OutputFifo::prepare (int latency, int burst)
 {
     latencySamples = latency;
-    const auto size = std::bit_ceil (static_cast<uint64_t> (latency + 64));
+    const auto size = std::bit_ceil (static_cast<uint64_t> (latency + burst + 64));
     left.assign (size, 0.0f);
     right.assign (size, 0.0f);
     mask = size - 1;

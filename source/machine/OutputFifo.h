@@ -8,11 +8,12 @@
 namespace halyard
 {
 // Collects the host-rate output of the output Resampler; read once per host sample, starting
-// `latency` samples after a reset so that enough output has always arrived.
+// `latency` samples after a reset so that enough output has always arrived. The output of up to
+// `burst` host samples may be written before they are read.
 class OutputFifo
 {
 public:
-    void prepare (int latency);
+    void prepare (int latency, int burst);
     void reset() noexcept;
 
     void write (float l, float r) noexcept

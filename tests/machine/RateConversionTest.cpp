@@ -1,7 +1,6 @@
 #include "TestSignals.h"
 #include "machine/Biquad.h"
 #include "machine/KaiserSincTable.h"
-#include "machine/OutputFifo.h"
 #include "machine/Rates.h"
 #include "machine/Resampler.h"
 
