@@ -43,7 +43,7 @@ halyard::MachineSettings settingsFor (int64_t program, int variant)
 }
 
 // Arguments: program (0..5) and host rate. One machine, or two side by side as with DUAL, fed with noise
-// in blocks of 512 samples.
+// in blocks of 512 samples, as the stereo effect runs them.
 template <int machineCount>
 void machines (benchmark::State& state)
 {
@@ -58,13 +58,13 @@ void machines (benchmark::State& state)
     }
 
     const auto input = noiseBlock();
-    std::vector<float> left (blockSize), right (blockSize);
+    std::vector<float> left (blockSize), right (blockSize), wetGains (blockSize), dryGains (blockSize);
     for (auto _ : state)
     {
         for (auto& unit : units)
         {
-            for (std::size_t i = 0; i < blockSize; ++i)
-                unit.processSample (input[i], left[i], right[i]);
+            unit.processBlock (input.data(), left.data(), right.data(), wetGains.data(), dryGains.data(),
+                               static_cast<int> (blockSize));
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
         }

@@ -63,6 +63,7 @@ void Machine::prepareStages()
     coreLeft.assign (coreSamples, 0.0f);
     coreRight.assign (coreSamples, 0.0f);
     tickInput.assign (coreSamples / 2 + 1, 0.0f);
+    programOutput.assign (coreSamples / 2 + 1, StereoSample {});
     tickOutput.assign (coreSamples / 2 + 1, DoublePair {});
 }
 
@@ -305,7 +306,8 @@ void Machine::runHostSamples (const float* input, float* outL, float* outR, int 
     }
 }
 
-// runCore over a stretch: the input cascade, then the program ticks, then the output cascade.
+// runCore over a stretch: the input cascade, the input converter, the program ticks, the output
+// converter, then the output cascade.
 void Machine::runCoreSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
 {
     const bool firstIsBetweenTicks = betweenTicks;
@@ -318,7 +320,11 @@ void Machine::runCoreSamples (const float* input, float* outL, float* outR, int 
         betweenTicks = ! betweenTicks;
     }
     for (std::size_t t = 0; t < tickCount; ++t)
-        tickOutput[t] = programTick (tickInput[t]);
+        tickInput[t] = inputConverter.process (tickInput[t]);
+    for (std::size_t t = 0; t < tickCount; ++t)
+        programOutput[t] = runTick (tickInput[t]);
+    for (std::size_t t = 0; t < tickCount; ++t)
+        tickOutput[t] = finishOutput (programOutput[t]);
 
     bool between = firstIsBetweenTicks;
     std::size_t tick = 0;
@@ -374,7 +380,12 @@ inline void Machine::switchProgramIfDue() noexcept
 
 DoublePair Machine::programTick (float v) noexcept
 {
-    float r = inputConverter.process (v);
+    return finishOutput (runTick (inputConverter.process (v)));
+}
+
+// One program tick from the converted input, up to the output converter.
+StereoSample Machine::runTick (float r) noexcept
+{
     scheduler.tick (static_cast<int32_t> (tickCounter % ChangeScheduler::cycleTicks));
     ++tickCounter;
     slewOutputsBlend();
@@ -385,7 +396,7 @@ DoublePair Machine::programTick (float v) noexcept
     StereoSample out = runProgram (r);
     out.left *= programSwitch.fadeOutGain;
     out.right *= programSwitch.fadeOutGain;
-    return finishOutput (out);
+    return out;
 }
 
 StereoSample Machine::runProgram (float r) noexcept

@@ -77,6 +77,7 @@ private:
     StereoSample runResampled (float x) noexcept;
     StereoSample runCore (float x) noexcept;
     DoublePair programTick (float v) noexcept;
+    StereoSample runTick (float r) noexcept;
     StereoSample runProgram (float r) noexcept;
     DoublePair finishOutput (StereoSample programOut) noexcept;
 
@@ -104,6 +105,7 @@ private:
     // A block runs stage by stage: each stage over the whole block before the next, with the same
     // arithmetic in the same order as sample by sample, so that independent sums can overlap.
     std::vector<float> coreInput, coreLeft, coreRight, tickInput;
+    std::vector<StereoSample> programOutput;
     std::vector<DoublePair> tickOutput;
 
     // Core rate
