@@ -19,6 +19,12 @@ namespace
     // Includes the factor 2 that restores the level halved by zero stuffing.
     constexpr double outputGain = 2.08666;
 
+    // The most core samples healthCheckInterval host samples make.
+    int maxCoreSamples (double hostRate) noexcept
+    {
+        return static_cast<int> (std::ceil (healthCheckInterval * coreRate / hostRate)) + 2;
+    }
+
     float sanitisedMix (float mix) noexcept
     {
         if (std::isnan (mix))
@@ -46,8 +52,8 @@ void Machine::prepare (double newHostRate)
     sleepWatch.prepare (hostRate);
     if (! directCore)
     {
-        inputResampler.setUp (hostRate, coreRate);
-        outputResampler.setUp (coreRate, hostRate);
+        inputResampler.setUp (hostRate, coreRate, healthCheckInterval);
+        outputResampler.setUp (coreRate, hostRate, maxCoreSamples (hostRate));
         fifo.prepare (latency, healthCheckInterval);
     }
     prepareStages();
@@ -57,8 +63,7 @@ void Machine::prepare (double newHostRate)
 // Room for the core samples of the longest stretch processBlock runs at once: up to a health check.
 void Machine::prepareStages()
 {
-    const auto coreSamples = directCore ? static_cast<std::size_t> (healthCheckInterval)
-                                        : static_cast<std::size_t> (std::ceil (healthCheckInterval * coreRate / hostRate)) + 2;
+    const auto coreSamples = static_cast<std::size_t> (directCore ? healthCheckInterval : maxCoreSamples (hostRate));
     coreInput.assign (coreSamples, 0.0f);
     coreLeft.assign (coreSamples, 0.0f);
     coreRight.assign (coreSamples, 0.0f);
@@ -291,13 +296,14 @@ void Machine::runHostSamples (const float* input, float* outL, float* outR, int 
     }
 
     std::size_t coreCount = 0;
-    for (int i = 0; i < numSamples; ++i)
-        inputResampler.push ({ finiteOrZero (input[i]) },
-                             [this, &coreCount] (Resampler<1>::Frame coreSample) { coreInput[coreCount++] = coreSample[0]; });
+    inputResampler.pushBlock (
+        numSamples, [input] (int i) { return Resampler<1>::Frame { finiteOrZero (input[i]) }; },
+        [this, &coreCount] (Resampler<1>::Frame coreSample) { coreInput[coreCount++] = coreSample[0]; });
     runCoreSamples (coreInput.data(), coreLeft.data(), coreRight.data(), static_cast<int> (coreCount));
-    for (std::size_t k = 0; k < coreCount; ++k)
-        outputResampler.push ({ coreLeft[k], coreRight[k] },
-                              [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
+    outputResampler.pushBlock (
+        static_cast<int> (coreCount),
+        [this] (int k) { return Resampler<2>::Frame { coreLeft[(std::size_t) k], coreRight[(std::size_t) k] }; },
+        [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
     for (int i = 0; i < numSamples; ++i)
     {
         const StereoSample out = fifo.read();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machine/KaiserSincTable.h"
+#include "machine/WeightedSums.h"
 
 #include <algorithm>
 #include <array>
@@ -44,16 +45,22 @@ class Resampler
 public:
     using Frame = std::array<float, Channels>;
 
-    void setUp (double inputRate, double outputRate)
+    // maxBlock: the most frames one pushBlock is given.
+    void setUp (double inputRate, double outputRate, int maxBlock = 0)
     {
         step = inputRate / outputRate;
         cutoffTimesPoints = std::min (outputRate / inputRate, 1.0) * kaiserSincPointsPerCrossing;
         halfWidth = resamplerHalfWidth (inputRate, outputRate);
         taps = 2 * halfWidth + 1;
-        const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4));
+        // A block's frames all stay in the ring until its outputs are formed.
+        const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4 + maxBlock));
         mask = capacity - 1;
         ring.assign (2 * capacity * Channels, 0.0);
         setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
+        const auto maxOutputs = static_cast<std::size_t> (std::ceil (maxBlock / step)) + 2;
+        pending.assign (maxOutputs, {});
+        pendingSums.assign (maxOutputs, RunningSums {});
+        runningSums = fastestRunningSums();
         reset();
     }
 
@@ -87,6 +94,33 @@ public:
                 positionTicks += ticksPerOutput;
             }
         }
+    }
+
+    // push for count frames, frameAt (i) giving each. The outputs reach the sink in the same order with
+    // the same values, formed together once every frame is stored.
+    template <typename FrameAt, typename Sink>
+    void pushBlock (int count, FrameAt&& frameAt, Sink&& sink) noexcept
+    {
+        if (phaseTable.empty())
+        {
+            for (int i = 0; i < count; ++i)
+                push (frameAt (i), sink);
+            return;
+        }
+        std::size_t outputs = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            store (frameAt (i));
+            positionTicks -= ticksPerInput;
+            while (positionTicks <= readyTicks)
+            {
+                pending[outputs++] = taskAtPhase (readyTicks - positionTicks);
+                positionTicks += ticksPerOutput;
+            }
+        }
+        runningSums (pending.data(), pendingSums.data(), outputs);
+        for (std::size_t o = 0; o < outputs; ++o)
+            sink (toFrame (totals (pendingSums[o])));
     }
 
 private:
@@ -152,8 +186,29 @@ private:
     // The same sum with weights normalised in advance; phase counts ticks before the ready position.
     Frame interpolateAtPhase (int64_t phase) const noexcept
     {
+        const WeightedSumTask task = taskAtPhase (phase);
+        RunningSums sums;
+        runningSums (&task, &sums, 1);
+        return toFrame (totals (sums));
+    }
+
+    // The newest frame's output at this phase: the count oldest taps, weighted by the phase's row, which
+    // holds a weight for each channel of each tap.
+    WeightedSumTask taskAtPhase (int64_t phase) const noexcept
+    {
         const int lo = phase == 0 ? 0 : 1; // phase 0 is the position -N itself
-        return toFrame (weightedSum (phaseTable.data() + phase * rowLength(), taps - lo));
+        return { phaseTable.data() + phase * rowLength(), oldestTap(),
+                 static_cast<std::size_t> (taps - lo) * Channels };
+    }
+
+    // Each channel's total from the running sums, whose lanes take the channels in turn.
+    static Sums totals (RunningSums sums) noexcept
+    {
+        static_assert (4 % Channels == 0);
+        Sums total {};
+        for (std::size_t l = 0; l < 4; ++l)
+            total[l % Channels] += sums[l];
+        return total;
     }
 
     // Hands the kernel weight of each tap from lo to 2N to use, with the tap's place counted from the
@@ -180,29 +235,6 @@ private:
 
     const double* oldestTap() const noexcept { return ring.data() + (newest - static_cast<uint32_t> (taps - 1)) * Channels; }
 
-    // Sum of the samples of the count oldest taps, weighted by row, which holds a weight for each
-    // channel of each tap. The products go to a few running sums in turn, so that the compiler can hold
-    // them in vector registers without reordering any sum; each running sum belongs to one channel.
-    Sums weightedSum (const double* row, int count) const noexcept
-    {
-        constexpr std::size_t lanes = 4;
-        static_assert (lanes % Channels == 0);
-        const double* samples = oldestTap();
-        const std::size_t length = static_cast<std::size_t> (count) * Channels;
-        const double* const wholeLanesEnd = row + (length - length % lanes);
-        std::array<double, lanes> partial {};
-        for (; row != wholeLanesEnd; row += lanes, samples += lanes)
-            for (std::size_t l = 0; l < lanes; ++l)
-                partial[l] += row[l] * samples[l];
-        for (std::size_t l = 0; l < lanes; ++l)
-            if (l < length % lanes)
-                partial[l] += row[l] * samples[l];
-        Sums total {};
-        for (std::size_t l = 0; l < lanes; ++l)
-            total[l % Channels] += partial[l];
-        return total;
-    }
-
     static Frame toFrame (const Sums& total) noexcept
     {
         Frame out;
@@ -227,5 +259,9 @@ private:
     int64_t ticksPerOutput = 1;
     int64_t readyTicks = 0; // an output is computed once its position has fallen to here
     int64_t positionTicks = 1;
+
+    RunningSumsFunction runningSums = runningSumsNarrow;
+    std::vector<WeightedSumTask> pending; // the outputs of a block, formed once it is stored
+    std::vector<RunningSums> pendingSums;
 };
 } // namespace halyard

@@ -288,7 +288,8 @@ TEST (MachineConverter, HissOnlyWithTheNoiseSwitch)
 
 TEST (MachineBlocks, ABlockSoundsMovesItsGainsAndRecoversExactlyAsSampleBySample)
 {
-    for (const double rate : { 48000.0, 44100.0 })
+    // The core rate itself, rates with weight tables up and down, and one that computes its weights.
+    for (const double rate : { 48000.0, 44100.0, 96000.0, 22050.0, 44056.0 })
     {
         MachineSettings settings = programSettings (ProgramId::reverb);
         auto bySample = preparedMachine (rate, settings);

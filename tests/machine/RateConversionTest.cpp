@@ -3,10 +3,12 @@
 #include "machine/KaiserSincTable.h"
 #include "machine/Rates.h"
 #include "machine/Resampler.h"
+#include "machine/WeightedSums.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 namespace halyard
 {
@@ -205,6 +207,64 @@ TEST (Resampler, DeliversEachOutputOnceTheKernelHasReachedPastIt)
                 break;
             }
         }
+    }
+}
+
+// Tasks of every length a conversion forms, with the tails that do not fill four lanes, in batches
+// that fill the side-by-side groups and leave some over.
+TEST (WeightedSums, BothRegisterWidthsAddEachLaneInOrder)
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> value (-1.0, 1.0);
+    std::vector<double> weights (4096), samples (4096);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+    {
+        weights[i] = value (random);
+        samples[i] = value (random) * 1e-3;
+    }
+
+    for (std::size_t count = 1; count <= 9; ++count)
+    {
+        std::vector<WeightedSumTask> tasks;
+        for (std::size_t t = 0; t < count; ++t)
+            tasks.push_back ({ weights.data() + 97 * t, samples.data() + 13 * t + 5, 45 + 3 * t + count });
+
+        std::vector<RunningSums> narrow (count), wide (count);
+        runningSumsNarrow (tasks.data(), narrow.data(), count);
+        if (__builtin_cpu_supports ("avx"))
+            runningSumsWide (tasks.data(), wide.data(), count);
+        for (std::size_t t = 0; t < count; ++t)
+        {
+            RunningSums expected {};
+            for (std::size_t k = 0; k < tasks[t].length; ++k)
+                expected[k % 4] += tasks[t].weights[k] * tasks[t].samples[k];
+            EXPECT_EQ (narrow[t], expected) << "batch of " << count << ", task " << t;
+            if (__builtin_cpu_supports ("avx"))
+                EXPECT_EQ (wide[t], expected) << "batch of " << count << ", task " << t;
+        }
+    }
+}
+
+// A block pushed at once delivers the outputs of the same frames pushed one at a time.
+TEST (Resampler, ABlockDeliversWhatItsFramesDoOneAtATime)
+{
+    for (const auto& c : conversions)
+    {
+        constexpr int block = 700;
+        Resampler<2> single, blocked;
+        single.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
+        blocked.setUp (static_cast<double> (c.from), static_cast<double> (c.to), block);
+        const auto input = test::noise (5 * block, 11, 1.0f);
+        const auto frameAt = [&input] (std::size_t n) { return Resampler<2>::Frame { input[n], -0.5f * input[n] }; };
+
+        std::vector<Resampler<2>::Frame> expected, actual;
+        for (std::size_t n = 0; n < input.size(); ++n)
+            single.push (frameAt (n), [&] (Resampler<2>::Frame y) { expected.push_back (y); });
+        for (std::size_t start = 0; start < input.size(); start += block)
+            blocked.pushBlock (
+                block, [&] (int i) { return frameAt (start + (std::size_t) i); },
+                [&] (Resampler<2>::Frame y) { actual.push_back (y); });
+        EXPECT_EQ (actual, expected) << c.from << " -> " << c.to;
     }
 }
 

@@ -1,0 +1,75 @@
+#include "machine/WeightedSums.h"
+
+#include <algorithm>
+
+namespace halyard
+{
+namespace
+{
+    constexpr std::size_t lanes = 4;
+    // Inside this file only, where every function that takes one is inlined.
+    using Lanes = double __attribute__ ((vector_size (lanes * sizeof (double))));
+    // Tasks summed side by side, so that their running sums do not wait on one another.
+    constexpr std::size_t group = 4;
+
+    [[gnu::always_inline]] inline Lanes load (const double* p) noexcept
+    {
+        Lanes v;
+        __builtin_memcpy (&v, p, sizeof v);
+        return v;
+    }
+
+    // Carries sums from the product at `from`, a multiple of four, to the end of the task.
+    [[gnu::always_inline]] inline RunningSums finish (Lanes sums, const WeightedSumTask& task, std::size_t from) noexcept
+    {
+        const std::size_t whole = task.length - task.length % lanes;
+        for (std::size_t k = from; k < whole; k += lanes)
+            sums += load (task.weights + k) * load (task.samples + k);
+        for (std::size_t l = 0; l < task.length % lanes; ++l)
+            sums[l] += task.weights[whole + l] * task.samples[whole + l];
+        return { sums[0], sums[1], sums[2], sums[3] };
+    }
+
+    template <std::size_t count>
+    [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    {
+        std::size_t common = tasks[0].length;
+        for (std::size_t t = 1; t < count; ++t)
+            common = std::min (common, tasks[t].length);
+        common -= common % lanes;
+
+        Lanes running[count] {};
+        for (std::size_t k = 0; k < common; k += lanes)
+            for (std::size_t t = 0; t < count; ++t)
+                running[t] += load (tasks[t].weights + k) * load (tasks[t].samples + k);
+        for (std::size_t t = 0; t < count; ++t)
+            sums[t] = finish (running[t], tasks[t], common);
+    }
+
+    [[gnu::always_inline]] inline void sumAll (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
+    {
+        std::size_t t = 0;
+        for (; t + group <= count; t += group)
+            sumGroup<group> (tasks + t, sums + t);
+        for (; t < count; ++t)
+            sumGroup<1> (tasks + t, sums + t);
+    }
+} // namespace
+
+void runningSumsNarrow (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
+{
+    sumAll (tasks, sums, count);
+}
+
+// AVX alone, without FMA, so that every product is rounded before it is added, as in SSE2.
+[[gnu::target ("avx")]] void runningSumsWide (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
+{
+    sumAll (tasks, sums, count);
+}
+
+RunningSumsFunction fastestRunningSums() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") ? runningSumsWide : runningSumsNarrow;
+}
+} // namespace halyard
