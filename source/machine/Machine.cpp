@@ -52,8 +52,8 @@ void Machine::prepare (double newHostRate)
     sleepWatch.prepare (hostRate);
     if (! directCore)
     {
-        inputResampler.setUp (hostRate, coreRate, healthCheckInterval);
-        outputResampler.setUp (coreRate, hostRate, maxCoreSamples (hostRate));
+        inputResampler.setUp (hostRate, coreRate);
+        outputResampler.setUp (coreRate, hostRate);
         fifo.prepare (latency, healthCheckInterval);
     }
     prepareStages();
@@ -64,9 +64,6 @@ void Machine::prepare (double newHostRate)
 void Machine::prepareStages()
 {
     const auto coreSamples = static_cast<std::size_t> (directCore ? healthCheckInterval : maxCoreSamples (hostRate));
-    coreInput.assign (coreSamples, 0.0f);
-    coreLeft.assign (coreSamples, 0.0f);
-    coreRight.assign (coreSamples, 0.0f);
     tickInput.assign (coreSamples / 2 + 1, 0.0f);
     programOutput.assign (coreSamples / 2 + 1, StereoSample {});
     tickOutput.assign (coreSamples / 2 + 1, DoublePair {});
@@ -284,25 +281,40 @@ inline void Machine::countHostSamples (int count) noexcept
     }
 }
 
-// runHostSample over a stretch of at most healthCheckInterval samples, a stage at a time.
+// runHostSample over a stretch of at most healthCheckInterval samples, a stage at a time: the input
+// conversion and cascade, the program ticks, the output cascade and conversion.
 void Machine::runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
 {
+    tickCount = 0;
+    ZeroStuffing outputCursor { betweenTicks, 0 };
     if (directCore)
     {
         for (int i = 0; i < numSamples; ++i)
-            coreInput[(std::size_t) i] = finiteOrZero (input[i]);
-        runCoreSamples (coreInput.data(), outL, outR, numSamples);
+            filterIntoTicks (finiteOrZero (input[i]));
+        runTicks();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoSample out = nextCoreOutput (outputCursor);
+            outL[i] = out.left;
+            outR[i] = out.right;
+        }
         return;
     }
 
-    std::size_t coreCount = 0;
+    int coreCount = 0;
     inputResampler.pushBlock (
         numSamples, [input] (int i) { return Resampler<1>::Frame { finiteOrZero (input[i]) }; },
-        [this, &coreCount] (Resampler<1>::Frame coreSample) { coreInput[coreCount++] = coreSample[0]; });
-    runCoreSamples (coreInput.data(), coreLeft.data(), coreRight.data(), static_cast<int> (coreCount));
+        [this, &coreCount] (Resampler<1>::Frame coreSample) {
+            filterIntoTicks (coreSample[0]);
+            ++coreCount;
+        });
+    runTicks();
     outputResampler.pushBlock (
-        static_cast<int> (coreCount),
-        [this] (int k) { return Resampler<2>::Frame { coreLeft[(std::size_t) k], coreRight[(std::size_t) k] }; },
+        coreCount,
+        [this, &outputCursor] (int) {
+            const StereoSample out = nextCoreOutput (outputCursor);
+            return Resampler<2>::Frame { out.left, out.right };
+        },
         [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
     for (int i = 0; i < numSamples; ++i)
     {
@@ -312,35 +324,32 @@ void Machine::runHostSamples (const float* input, float* outL, float* outR, int 
     }
 }
 
-// runCore over a stretch: the input cascade, the input converter, the program ticks, the output
-// converter, then the output cascade.
-void Machine::runCoreSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
+// The input cascade of one core sample; every second one is kept as a program tick's input.
+inline void Machine::filterIntoTicks (float x) noexcept
 {
-    const bool firstIsBetweenTicks = betweenTicks;
-    std::size_t tickCount = 0;
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const double filtered = inputFilter.process (input[k]);
-        if (! betweenTicks)
-            tickInput[tickCount++] = static_cast<float> (filtered);
-        betweenTicks = ! betweenTicks;
-    }
+    const double filtered = inputFilter.process (x);
+    if (! betweenTicks)
+        tickInput[tickCount++] = static_cast<float> (filtered);
+    betweenTicks = ! betweenTicks;
+}
+
+// The program ticks of the kept inputs: the input converter, the programs, the output converter.
+void Machine::runTicks() noexcept
+{
     for (std::size_t t = 0; t < tickCount; ++t)
         tickInput[t] = inputConverter.process (tickInput[t]);
     for (std::size_t t = 0; t < tickCount; ++t)
         programOutput[t] = runTick (tickInput[t]);
     for (std::size_t t = 0; t < tickCount; ++t)
         tickOutput[t] = finishOutput (programOutput[t]);
+}
 
-    bool between = firstIsBetweenTicks;
-    std::size_t tick = 0;
-    for (int k = 0; k < numSamples; ++k)
-    {
-        const DoublePair out = between ? outputFilter.processZero() : outputFilter.process (tickOutput[tick++]);
-        between = ! between;
-        outL[k] = static_cast<float> (out[0]);
-        outR[k] = static_cast<float> (out[1]);
-    }
+// The output cascade of the next core sample: a tick's output, or the zero stuffed between two.
+inline StereoSample Machine::nextCoreOutput (ZeroStuffing& cursor) noexcept
+{
+    const DoublePair out = cursor.between ? outputFilter.processZero() : outputFilter.process (tickOutput[cursor.tick++]);
+    cursor.between = ! cursor.between;
+    return { static_cast<float> (out[0]), static_cast<float> (out[1]) };
 }
 
 StereoSample Machine::runResampled (float x) noexcept

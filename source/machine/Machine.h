@@ -21,6 +21,7 @@
 #include "machine/Stereo.h"
 #include "machine/WetDryGains.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,8 +71,15 @@ private:
     int sleepUntilSound (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
                          int numSamples) noexcept;
     StereoSample runHostSample (float x) noexcept;
+    struct ZeroStuffing
+    {
+        bool between; // the next core sample falls between two ticks
+        std::size_t tick;
+    };
     void runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
-    void runCoreSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
+    void filterIntoTicks (float x) noexcept;
+    void runTicks() noexcept;
+    StereoSample nextCoreOutput (ZeroStuffing& cursor) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
     void countHostSamples (int count) noexcept;
     StereoSample runResampled (float x) noexcept;
@@ -102,11 +110,12 @@ private:
     OutputFifo fifo;
     int latency = 0;
 
-    // A block runs stage by stage: each stage over the whole block before the next, with the same
-    // arithmetic in the same order as sample by sample, so that independent sums can overlap.
-    std::vector<float> coreInput, coreLeft, coreRight, tickInput;
+    // A block runs stage by stage, with the same arithmetic in the same order as sample by sample, so
+    // that the processor can overlap what does not depend on the stage before.
+    std::vector<float> tickInput;
     std::vector<StereoSample> programOutput;
     std::vector<DoublePair> tickOutput;
+    std::size_t tickCount = 0;
 
     // Core rate
     BiquadCascade inputFilter;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace halyard
@@ -45,21 +46,18 @@ class Resampler
 public:
     using Frame = std::array<float, Channels>;
 
-    // maxBlock: the most frames one pushBlock is given.
-    void setUp (double inputRate, double outputRate, int maxBlock = 0)
+    void setUp (double inputRate, double outputRate)
     {
         step = inputRate / outputRate;
         cutoffTimesPoints = std::min (outputRate / inputRate, 1.0) * kaiserSincPointsPerCrossing;
         halfWidth = resamplerHalfWidth (inputRate, outputRate);
         taps = 2 * halfWidth + 1;
-        // A block's frames all stay in the ring until its outputs are formed.
-        const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4 + maxBlock));
+        // The frames of a group of outputs stay in the ring until the last of them is ready.
+        const int groupSpan = static_cast<int> (std::ceil (static_cast<double> (outputsFormedTogether) * step)) + 1;
+        const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4 + groupSpan));
         mask = capacity - 1;
         ring.assign (2 * capacity * Channels, 0.0);
         setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
-        const auto maxOutputs = static_cast<std::size_t> (std::ceil (maxBlock / step)) + 2;
-        pending.assign (maxOutputs, {});
-        pendingSums.assign (maxOutputs, RunningSums {});
         runningSums = fastestRunningSums();
         reset();
     }
@@ -96,8 +94,8 @@ public:
         }
     }
 
-    // push for count frames, frameAt (i) giving each. The outputs reach the sink in the same order with
-    // the same values, formed together once every frame is stored.
+    // push for count frames, frameAt (i) giving each: the same outputs in the same order, formed a
+    // group at a time.
     template <typename FrameAt, typename Sink>
     void pushBlock (int count, FrameAt&& frameAt, Sink&& sink) noexcept
     {
@@ -107,24 +105,26 @@ public:
                 push (frameAt (i), sink);
             return;
         }
-        std::size_t outputs = 0;
+        std::size_t waiting = 0;
         for (int i = 0; i < count; ++i)
         {
             store (frameAt (i));
             positionTicks -= ticksPerInput;
             while (positionTicks <= readyTicks)
             {
-                pending[outputs++] = taskAtPhase (readyTicks - positionTicks);
+                pending[waiting++] = taskAtPhase (readyTicks - positionTicks);
                 positionTicks += ticksPerOutput;
+                if (waiting == pending.size())
+                    formPending (std::exchange (waiting, 0), sink);
             }
         }
-        runningSums (pending.data(), pendingSums.data(), outputs);
-        for (std::size_t o = 0; o < outputs; ++o)
-            sink (toFrame (totals (pendingSums[o])));
+        formPending (waiting, sink);
     }
 
 private:
     using Sums = std::array<double, Channels>;
+
+    static constexpr std::size_t outputsFormedTogether = 4 * weightedSumGroup;
 
     void setUpPhaseTable (const std::optional<RateRatio>& ratio)
     {
@@ -181,6 +181,15 @@ private:
         for (double& t : total)
             t /= sum;
         return toFrame (total);
+    }
+
+    template <typename Sink>
+    void formPending (std::size_t count, Sink& sink) noexcept
+    {
+        std::array<RunningSums, outputsFormedTogether> sums;
+        runningSums (pending.data(), sums.data(), count);
+        for (std::size_t o = 0; o < count; ++o)
+            sink (toFrame (totals (sums[o])));
     }
 
     // The same sum with weights normalised in advance; phase counts ticks before the ready position.
@@ -261,7 +270,6 @@ private:
     int64_t positionTicks = 1;
 
     RunningSumsFunction runningSums = runningSumsNarrow;
-    std::vector<WeightedSumTask> pending; // the outputs of a block, formed once it is stored
-    std::vector<RunningSums> pendingSums;
+    std::array<WeightedSumTask, outputsFormedTogether> pending {}; // outputs ready, waiting to be formed
 };
 } // namespace halyard

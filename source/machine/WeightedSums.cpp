@@ -9,8 +9,6 @@ namespace
     constexpr std::size_t lanes = 4;
     // Inside this file only, where every function that takes one is inlined.
     using Lanes = double __attribute__ ((vector_size (lanes * sizeof (double))));
-    // Tasks summed side by side, so that their running sums do not wait on one another.
-    constexpr std::size_t group = 4;
 
     [[gnu::always_inline]] inline Lanes load (const double* p) noexcept
     {
@@ -49,8 +47,8 @@ namespace
     [[gnu::always_inline]] inline void sumAll (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
     {
         std::size_t t = 0;
-        for (; t + group <= count; t += group)
-            sumGroup<group> (tasks + t, sums + t);
+        for (; t + weightedSumGroup <= count; t += weightedSumGroup)
+            sumGroup<weightedSumGroup> (tasks + t, sums + t);
         for (; t < count; ++t)
             sumGroup<1> (tasks + t, sums + t);
     }

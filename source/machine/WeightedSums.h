@@ -16,6 +16,9 @@ struct WeightedSumTask
     std::size_t length;
 };
 
+// Tasks summed side by side, so that their running sums do not wait on one another.
+inline constexpr std::size_t weightedSumGroup = 4;
+
 // Fills sums[i] with the running sums of tasks[i], for count tasks.
 using RunningSumsFunction = void (*) (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 

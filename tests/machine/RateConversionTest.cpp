@@ -253,7 +253,7 @@ TEST (Resampler, ABlockDeliversWhatItsFramesDoOneAtATime)
         constexpr int block = 700;
         Resampler<2> single, blocked;
         single.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
-        blocked.setUp (static_cast<double> (c.from), static_cast<double> (c.to), block);
+        blocked.setUp (static_cast<double> (c.from), static_cast<double> (c.to));
         const auto input = test::noise (5 * block, 11, 1.0f);
         const auto frameAt = [&input] (std::size_t n) { return Resampler<2>::Frame { input[n], -0.5f * input[n] }; };
 
