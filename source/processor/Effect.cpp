@@ -5,6 +5,7 @@
 #include "machine/Rates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -13,20 +14,28 @@ namespace halyard
 {
 namespace
 {
-    // Four running maxima side by side in one vector; the maximum comes out the same in any order.
+    // Running maxima in four vectors of four, so that no comparison waits on the one before; the
+    // maximum comes out the same in any order.
     float peakOf (const float* samples, int numSamples) noexcept
     {
         using BitsQuad = uint32_t __attribute__ ((vector_size (4 * sizeof (float))));
-        FloatQuad peaks {};
-        int i = 0;
-        for (; i + 4 <= numSamples; i += 4)
-        {
+        constexpr int vectors = 4;
+        std::array<FloatQuad, vectors> peaks {};
+        const auto takeFour = [samples] (FloatQuad& peak, int at) {
             FloatQuad x;
-            std::memcpy (&x, samples + i, sizeof (x));
+            std::memcpy (&x, samples + at, sizeof (x));
             const auto magnitude = (FloatQuad) ((BitsQuad) x & 0x7fffffffu);
-            peaks = magnitude > peaks ? magnitude : peaks;
-        }
-        auto peak = std::max ({ peaks[0], peaks[1], peaks[2], peaks[3] });
+            peak = magnitude > peak ? magnitude : peak;
+        };
+        int i = 0;
+        for (; i + 4 * vectors <= numSamples; i += 4 * vectors)
+            for (int v = 0; v < vectors; ++v)
+                takeFour (peaks[(std::size_t) v], i + 4 * v);
+        for (; i + 4 <= numSamples; i += 4)
+            takeFour (peaks[0], i);
+        for (const auto& other : peaks)
+            peaks[0] = other > peaks[0] ? other : peaks[0];
+        auto peak = std::max ({ peaks[0][0], peaks[0][1], peaks[0][2], peaks[0][3] });
         for (; i < numSamples; ++i)
             peak = std::max (peak, std::abs (samples[i]));
         return peak;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace halyard::test
@@ -52,6 +54,37 @@ TEST (Effect, WritingBesideTheInputSoundsTheSameAsWritingOverIt)
     const auto inPlace = render (input, true);
     EXPECT_GT (rms (inPlace[0], 0, inPlace[0].size()), 0.01);
     EXPECT_EQ (render (input, false), inPlace);
+}
+// The largest magnitude anywhere in a block, powered or passing through: a spike at the start,
+// middle or end of blocks that do and do not fill whole vectors.
+TEST (EffectMeters, TheOutputPeakIsTheLargestOutputSample)
+{
+    for (const bool powered : { true, false })
+        for (const int length : { 1, 3, 16, 17, 35, 64, 300 })
+            for (const int spikeAt : { 0, length / 2, length - 1 })
+            {
+                EffectSettings settings;
+                settings.machine1.active = powered;
+                auto effect = std::make_unique<Effect>();
+                effect->prepare (48000.0, 2, 2, settings);
+                const auto warmUp = noise (512, 5, 0.1f);
+                const float* warmUpIn[] = { warmUp.data(), warmUp.data() };
+                std::vector<float> left (512), right (512);
+                float* out[] = { left.data(), right.data() };
+                effect->process (settings, warmUpIn, out, 512);
+
+                auto inLeft = noise ((std::size_t) length, 6, 0.1f);
+                auto inRight = noise ((std::size_t) length, 7, 0.1f);
+                inRight[(std::size_t) spikeAt] = -0.9f;
+                const float* in[] = { inLeft.data(), inRight.data() };
+                const auto meters = effect->process (settings, in, out, length);
+
+                float expected = 0.0f;
+                for (std::size_t i = 0; i < (std::size_t) length; ++i)
+                    expected = std::max ({ expected, std::abs (left[i]), std::abs (right[i]) });
+                EXPECT_EQ (meters.outputPeak, expected)
+                    << (powered ? "powered" : "passing through") << ", " << length << " samples, spike at " << spikeAt;
+            }
 }
 } // namespace
 } // namespace halyard::test
