@@ -285,71 +285,59 @@ inline void Machine::countHostSamples (int count) noexcept
 // conversion and cascade, the program ticks, the output cascade and conversion.
 void Machine::runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
 {
-    tickCount = 0;
-    ZeroStuffing outputCursor { betweenTicks, 0 };
+    // The cascades' states live in these locals through the stretch, so that they stay in registers.
+    TickInputs tickInputs { inputFilter, betweenTicks, tickInput.data() };
+    CoreOutputs coreOutputs { outputFilter, betweenTicks, tickOutput.data() };
     if (directCore)
     {
         for (int i = 0; i < numSamples; ++i)
-            filterIntoTicks (finiteOrZero (input[i]));
-        runTicks();
+            tickInputs.take (finiteOrZero (input[i]));
+        runTicks (tickInputs.count);
         for (int i = 0; i < numSamples; ++i)
         {
-            const StereoSample out = nextCoreOutput (outputCursor);
+            const StereoSample out = coreOutputs.next();
             outL[i] = out.left;
             outR[i] = out.right;
         }
-        return;
     }
-
-    int coreCount = 0;
-    inputResampler.pushBlock (
-        numSamples, [input] (int i) { return Resampler<1>::Frame { finiteOrZero (input[i]) }; },
-        [this, &coreCount] (Resampler<1>::Frame coreSample) {
-            filterIntoTicks (coreSample[0]);
-            ++coreCount;
-        });
-    runTicks();
-    outputResampler.pushBlock (
-        coreCount,
-        [this, &outputCursor] (int) {
-            const StereoSample out = nextCoreOutput (outputCursor);
-            return Resampler<2>::Frame { out.left, out.right };
-        },
-        [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
-    for (int i = 0; i < numSamples; ++i)
+    else
     {
-        const StereoSample out = fifo.read();
-        outL[i] = out.left;
-        outR[i] = out.right;
+        int coreCount = 0;
+        inputResampler.pushBlock (
+            numSamples, [input] (int i) { return Resampler<1>::Frame { finiteOrZero (input[i]) }; },
+            [&tickInputs, &coreCount] (Resampler<1>::Frame coreSample) {
+                tickInputs.take (coreSample[0]);
+                ++coreCount;
+            });
+        runTicks (tickInputs.count);
+        outputResampler.pushBlock (
+            coreCount,
+            [&coreOutputs] (int) {
+                const StereoSample out = coreOutputs.next();
+                return Resampler<2>::Frame { out.left, out.right };
+            },
+            [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const StereoSample out = fifo.read();
+            outL[i] = out.left;
+            outR[i] = out.right;
+        }
     }
-}
-
-// The input cascade of one core sample; every second one is kept as a program tick's input.
-inline void Machine::filterIntoTicks (float x) noexcept
-{
-    const double filtered = inputFilter.process (x);
-    if (! betweenTicks)
-        tickInput[tickCount++] = static_cast<float> (filtered);
-    betweenTicks = ! betweenTicks;
+    inputFilter = tickInputs.filter;
+    betweenTicks = tickInputs.betweenTicks;
+    outputFilter = coreOutputs.filter;
 }
 
 // The program ticks of the kept inputs: the input converter, the programs, the output converter.
-void Machine::runTicks() noexcept
+void Machine::runTicks (std::size_t count) noexcept
 {
-    for (std::size_t t = 0; t < tickCount; ++t)
+    for (std::size_t t = 0; t < count; ++t)
         tickInput[t] = inputConverter.process (tickInput[t]);
-    for (std::size_t t = 0; t < tickCount; ++t)
+    for (std::size_t t = 0; t < count; ++t)
         programOutput[t] = runTick (tickInput[t]);
-    for (std::size_t t = 0; t < tickCount; ++t)
+    for (std::size_t t = 0; t < count; ++t)
         tickOutput[t] = finishOutput (programOutput[t]);
-}
-
-// The output cascade of the next core sample: a tick's output, or the zero stuffed between two.
-inline StereoSample Machine::nextCoreOutput (ZeroStuffing& cursor) noexcept
-{
-    const DoublePair out = cursor.between ? outputFilter.processZero() : outputFilter.process (tickOutput[cursor.tick++]);
-    cursor.between = ! cursor.between;
-    return { static_cast<float> (out[0]), static_cast<float> (out[1]) };
 }
 
 StereoSample Machine::runResampled (float x) noexcept

@@ -71,15 +71,41 @@ private:
     int sleepUntilSound (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
                          int numSamples) noexcept;
     StereoSample runHostSample (float x) noexcept;
-    struct ZeroStuffing
+    // The input cascade of each core sample of a stretch; every second one is kept as a tick's input.
+    struct TickInputs
     {
-        bool between; // the next core sample falls between two ticks
-        std::size_t tick;
+        BiquadCascade filter;
+        bool betweenTicks;
+        float* ticks;
+        std::size_t count = 0;
+
+        void take (float x) noexcept
+        {
+            const double filtered = filter.process (x);
+            if (! betweenTicks)
+                ticks[count++] = static_cast<float> (filtered);
+            betweenTicks = ! betweenTicks;
+        }
     };
+
+    // The output cascade of each core sample of a stretch: a tick's output, or the zero stuffed
+    // between two.
+    struct CoreOutputs
+    {
+        StereoBiquadCascade filter;
+        bool betweenTicks;
+        const DoublePair* ticks;
+
+        StereoSample next() noexcept
+        {
+            const DoublePair out = betweenTicks ? filter.processZero() : filter.process (*ticks++);
+            betweenTicks = ! betweenTicks;
+            return { static_cast<float> (out[0]), static_cast<float> (out[1]) };
+        }
+    };
+
     void runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
-    void filterIntoTicks (float x) noexcept;
-    void runTicks() noexcept;
-    StereoSample nextCoreOutput (ZeroStuffing& cursor) noexcept;
+    void runTicks (std::size_t count) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
     void countHostSamples (int count) noexcept;
     StereoSample runResampled (float x) noexcept;
@@ -115,7 +141,6 @@ private:
     std::vector<float> tickInput;
     std::vector<StereoSample> programOutput;
     std::vector<DoublePair> tickOutput;
-    std::size_t tickCount = 0;
 
     // Core rate
     BiquadCascade inputFilter;

@@ -56,7 +56,7 @@ public:
         const int groupSpan = static_cast<int> (std::ceil (static_cast<double> (outputsFormedTogether) * step)) + 1;
         const auto capacity = std::bit_ceil (static_cast<uint32_t> (2 * halfWidth + 4 + groupSpan));
         mask = capacity - 1;
-        ring.assign (2 * capacity * Channels, 0.0);
+        ring.assign (2 * capacity * Channels + readPastLength, 0.0);
         setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
         runningSums = fastestRunningSums();
         reset();
@@ -124,7 +124,7 @@ public:
 private:
     using Sums = std::array<double, Channels>;
 
-    static constexpr std::size_t outputsFormedTogether = 4 * weightedSumGroup;
+    static constexpr std::size_t outputsFormedTogether = 16;
 
     void setUpPhaseTable (const std::optional<RateRatio>& ratio)
     {
@@ -135,7 +135,7 @@ private:
         ticksPerInput = ratio->output;
         ticksPerOutput = ratio->input;
         readyTicks = -halfWidth * ticksPerInput;
-        phaseTable.assign ((std::size_t) (ticksPerInput * rowLength()), 0.0);
+        phaseTable.assign ((std::size_t) (ticksPerInput * rowLength()) + readPastLength, 0.0);
         for (int64_t phase = 0; phase < ticksPerInput; ++phase)
             writeNormalisedWeights (static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput),
                                     phaseTable.data() + phase * rowLength());

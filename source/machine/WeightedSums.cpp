@@ -17,18 +17,28 @@ namespace
         return v;
     }
 
-    // Carries sums from the product at `from`, a multiple of four, to the end of the task.
+    using LaneMask = long long __attribute__ ((vector_size (lanes * sizeof (long long))));
+
+    // Carries sums from the product at `from`, a multiple of four, to the end of the task. The last
+    // products, fewer than four, are added as a vector to their lanes alone: lane by lane, the sums
+    // would go through memory, and the processor would wait for them to be stored before it could
+    // load them back as a vector.
     [[gnu::always_inline]] inline RunningSums finish (Lanes sums, const WeightedSumTask& task, std::size_t from) noexcept
     {
         const std::size_t whole = task.length - task.length % lanes;
         for (std::size_t k = from; k < whole; k += lanes)
             sums += load (task.weights + k) * load (task.samples + k);
-        for (std::size_t l = 0; l < task.length % lanes; ++l)
-            sums[l] += task.weights[whole + l] * task.samples[whole + l];
+        if (whole != task.length)
+        {
+            const LaneMask taken = LaneMask { 0, 1, 2, 3 } < static_cast<long long> (task.length - whole);
+            const Lanes withTail = sums + load (task.weights + whole) * load (task.samples + whole);
+            sums = taken ? withTail : sums;
+        }
         return { sums[0], sums[1], sums[2], sums[3] };
     }
 
-    template <std::size_t count>
+    // count tasks side by side; each run of `sharing` tasks reads the same samples, loaded once for all.
+    template <std::size_t count, std::size_t sharing = 1>
     [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
         std::size_t common = tasks[0].length;
@@ -38,17 +48,38 @@ namespace
 
         Lanes running[count] {};
         for (std::size_t k = 0; k < common; k += lanes)
-            for (std::size_t t = 0; t < count; ++t)
-                running[t] += load (tasks[t].weights + k) * load (tasks[t].samples + k);
+            for (std::size_t first = 0; first < count; first += sharing)
+            {
+                const Lanes samples = load (tasks[first].samples + k);
+                for (std::size_t t = first; t < first + sharing; ++t)
+                    running[t] += load (tasks[t].weights + k) * samples;
+            }
         for (std::size_t t = 0; t < count; ++t)
             sums[t] = finish (running[t], tasks[t], common);
     }
 
+    // Converting up, outputs come in runs at the same input frame, over the same samples.
+    template <std::size_t count>
+    [[gnu::always_inline]] inline bool sharePairs (const WeightedSumTask* tasks) noexcept
+    {
+        for (std::size_t t = 0; t < count; t += 2)
+            if (tasks[t].samples != tasks[t + 1].samples)
+                return false;
+        return true;
+    }
+
+    // Groups of `group` tasks, as many as the registers hold side by side.
+    template <std::size_t group>
     [[gnu::always_inline]] inline void sumAll (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
     {
         std::size_t t = 0;
-        for (; t + weightedSumGroup <= count; t += weightedSumGroup)
-            sumGroup<weightedSumGroup> (tasks + t, sums + t);
+        for (; t + group <= count; t += group)
+        {
+            if (sharePairs<group> (tasks + t))
+                sumGroup<group, 2> (tasks + t, sums + t);
+            else
+                sumGroup<group> (tasks + t, sums + t);
+        }
         for (; t < count; ++t)
             sumGroup<1> (tasks + t, sums + t);
     }
@@ -56,13 +87,13 @@ namespace
 
 void runningSumsNarrow (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
 {
-    sumAll (tasks, sums, count);
+    sumAll<4> (tasks, sums, count);
 }
 
 // AVX alone, without FMA, so that every product is rounded before it is added, as in SSE2.
 [[gnu::target ("avx")]] void runningSumsWide (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
 {
-    sumAll (tasks, sums, count);
+    sumAll<8> (tasks, sums, count);
 }
 
 RunningSumsFunction fastestRunningSums() noexcept

@@ -9,6 +9,8 @@ namespace halyard
 // each lane adds its products in order of k.
 using RunningSums = std::array<double, 4>;
 
+// The weights and samples run on for at least three values past `length`: they are read, and what
+// they would add is dropped.
 struct WeightedSumTask
 {
     const double* weights;
@@ -16,10 +18,10 @@ struct WeightedSumTask
     std::size_t length;
 };
 
-// Tasks summed side by side, so that their running sums do not wait on one another.
-inline constexpr std::size_t weightedSumGroup = 4;
+inline constexpr std::size_t readPastLength = 3;
 
-// Fills sums[i] with the running sums of tasks[i], for count tasks.
+// Fills sums[i] with the running sums of tasks[i], for count tasks. Tasks are summed side by side, so
+// that their running sums do not wait on one another: four at a time in SSE2 registers, eight in AVX.
 using RunningSumsFunction = void (*) (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 
 // The same arithmetic in SSE2 registers, or in AVX registers: identical results.

@@ -211,7 +211,8 @@ TEST (Resampler, DeliversEachOutputOnceTheKernelHasReachedPastIt)
 }
 
 // Tasks of every length a conversion forms, with the tails that do not fill four lanes, in batches
-// that fill the side-by-side groups and leave some over.
+// that fill the side-by-side groups and leave some over, with their own samples or in pairs over the
+// same samples, as converting up forms them.
 TEST (WeightedSums, BothRegisterWidthsAddEachLaneInOrder)
 {
     std::mt19937 random (7);
@@ -223,24 +224,30 @@ TEST (WeightedSums, BothRegisterWidthsAddEachLaneInOrder)
         samples[i] = value (random) * 1e-3;
     }
 
-    for (std::size_t count = 1; count <= 9; ++count)
+    for (const bool paired : { false, true })
     {
-        std::vector<WeightedSumTask> tasks;
-        for (std::size_t t = 0; t < count; ++t)
-            tasks.push_back ({ weights.data() + 97 * t, samples.data() + 13 * t + 5, 45 + 3 * t + count });
-
-        std::vector<RunningSums> narrow (count), wide (count);
-        runningSumsNarrow (tasks.data(), narrow.data(), count);
-        if (__builtin_cpu_supports ("avx"))
-            runningSumsWide (tasks.data(), wide.data(), count);
-        for (std::size_t t = 0; t < count; ++t)
+        for (std::size_t count = 1; count <= 17; ++count)
         {
-            RunningSums expected {};
-            for (std::size_t k = 0; k < tasks[t].length; ++k)
-                expected[k % 4] += tasks[t].weights[k] * tasks[t].samples[k];
-            EXPECT_EQ (narrow[t], expected) << "batch of " << count << ", task " << t;
+            std::vector<WeightedSumTask> tasks;
+            for (std::size_t t = 0; t < count; ++t)
+            {
+                const std::size_t window = paired ? t / 2 : t;
+                tasks.push_back ({ weights.data() + 97 * t, samples.data() + 13 * window + 5, 45 + 3 * t + count });
+            }
+
+            std::vector<RunningSums> narrow (count), wide (count);
+            runningSumsNarrow (tasks.data(), narrow.data(), count);
             if (__builtin_cpu_supports ("avx"))
-                EXPECT_EQ (wide[t], expected) << "batch of " << count << ", task " << t;
+                runningSumsWide (tasks.data(), wide.data(), count);
+            for (std::size_t t = 0; t < count; ++t)
+            {
+                RunningSums expected {};
+                for (std::size_t k = 0; k < tasks[t].length; ++k)
+                    expected[k % 4] += tasks[t].weights[k] * tasks[t].samples[k];
+                EXPECT_EQ (narrow[t], expected) << "batch of " << count << ", task " << t << (paired ? ", paired" : "");
+                if (__builtin_cpu_supports ("avx"))
+                    EXPECT_EQ (wide[t], expected) << "batch of " << count << ", task " << t << (paired ? ", paired" : "");
+            }
         }
     }
 }
