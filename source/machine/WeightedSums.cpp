@@ -37,8 +37,7 @@ namespace
         return { sums[0], sums[1], sums[2], sums[3] };
     }
 
-    // count tasks side by side; each run of `sharing` tasks reads the same samples, loaded once for all.
-    template <std::size_t count, std::size_t sharing = 1>
+    template <std::size_t count>
     [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
         std::size_t common = tasks[0].length;
@@ -48,24 +47,10 @@ namespace
 
         Lanes running[count] {};
         for (std::size_t k = 0; k < common; k += lanes)
-            for (std::size_t first = 0; first < count; first += sharing)
-            {
-                const Lanes samples = load (tasks[first].samples + k);
-                for (std::size_t t = first; t < first + sharing; ++t)
-                    running[t] += load (tasks[t].weights + k) * samples;
-            }
+            for (std::size_t t = 0; t < count; ++t)
+                running[t] += load (tasks[t].weights + k) * load (tasks[t].samples + k);
         for (std::size_t t = 0; t < count; ++t)
             sums[t] = finish (running[t], tasks[t], common);
-    }
-
-    // Converting up, outputs come in runs at the same input frame, over the same samples.
-    template <std::size_t count>
-    [[gnu::always_inline]] inline bool sharePairs (const WeightedSumTask* tasks) noexcept
-    {
-        for (std::size_t t = 0; t < count; t += 2)
-            if (tasks[t].samples != tasks[t + 1].samples)
-                return false;
-        return true;
     }
 
     // Groups of `group` tasks, as many as the registers hold side by side.
@@ -74,12 +59,7 @@ namespace
     {
         std::size_t t = 0;
         for (; t + group <= count; t += group)
-        {
-            if (sharePairs<group> (tasks + t))
-                sumGroup<group, 2> (tasks + t, sums + t);
-            else
-                sumGroup<group> (tasks + t, sums + t);
-        }
+            sumGroup<group> (tasks + t, sums + t);
         for (; t < count; ++t)
             sumGroup<1> (tasks + t, sums + t);
     }
