@@ -125,7 +125,6 @@ namespace
     }
 } // namespace
 
-// The reduction in dB that the duck heads for at a position between its floor (0) and top (1).
 // Under the duck's floor the envelope's value makes no difference to the sound: from there on it
 // either stays under the floor, where every envelope ducks alike, or takes the level of an input
 // sample above it, whichever value it had. So through silence an envelope under the floor may rest
@@ -135,6 +134,7 @@ bool SignalChain::restsThroughSilence (const float* detector, int numSamples) co
     return env <= duckFloor && SleepWatch::firstSound (detector, numSamples) == numSamples;
 }
 
+// The reduction in dB that the duck heads for at a position between its floor (0) and top (1).
 inline double SignalChain::duckTarget (double position) const noexcept
 {
     if (duckAmount == 0.0f)
