@@ -37,14 +37,20 @@ namespace
         return { sums[0], sums[1], sums[2], sums[3] };
     }
 
+    // The products every task has, in whole vectors.
     template <std::size_t count>
-    [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    [[gnu::always_inline]] inline std::size_t commonWholeLength (const WeightedSumTask* tasks) noexcept
     {
         std::size_t common = tasks[0].length;
         for (std::size_t t = 1; t < count; ++t)
             common = std::min (common, tasks[t].length);
-        common -= common % lanes;
+        return common - common % lanes;
+    }
 
+    template <std::size_t count>
+    [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    {
+        const std::size_t common = commonWholeLength<count> (tasks);
         Lanes running[count] {};
         for (std::size_t k = 0; k < common; k += lanes)
             for (std::size_t t = 0; t < count; ++t)
@@ -53,13 +59,83 @@ namespace
             sums[t] = finish (running[t], tasks[t], common);
     }
 
+    // Tasks over one row of weights, as converting down by a whole number forms them: each weight is
+    // loaded once for all.
+    template <std::size_t count>
+    [[gnu::always_inline]] inline void sumOverSharedWeights (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    {
+        const std::size_t common = commonWholeLength<count> (tasks);
+        const double* weights = tasks[0].weights;
+        Lanes running[count] {};
+        for (std::size_t k = 0; k < common; k += lanes)
+        {
+            const Lanes w = load (weights + k);
+            for (std::size_t t = 0; t < count; ++t)
+                running[t] += w * load (tasks[t].samples + k);
+        }
+        for (std::size_t t = 0; t < count; ++t)
+            sums[t] = finish (running[t], tasks[t], common);
+    }
+
+    // Tasks in pairs over the same samples, the first of each pair weighted by one row and the second by
+    // another, as converting up by two forms them: each weight and sample is loaded once.
+    template <std::size_t count>
+    [[gnu::always_inline]] inline void sumAlternating (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    {
+        const std::size_t common = commonWholeLength<count> (tasks);
+        const double* first = tasks[0].weights;
+        const double* second = tasks[1].weights;
+        Lanes running[count] {};
+        for (std::size_t k = 0; k < common; k += lanes)
+        {
+            const Lanes a = load (first + k);
+            const Lanes b = load (second + k);
+            for (std::size_t t = 0; t < count; t += 2)
+            {
+                const Lanes x = load (tasks[t].samples + k);
+                running[t] += a * x;
+                running[t + 1] += b * x;
+            }
+        }
+        for (std::size_t t = 0; t < count; ++t)
+            sums[t] = finish (running[t], tasks[t], common);
+    }
+
+    template <std::size_t count>
+    bool shareWeights (const WeightedSumTask* tasks) noexcept
+    {
+        for (std::size_t t = 1; t < count; ++t)
+            if (tasks[t].weights != tasks[0].weights)
+                return false;
+        return true;
+    }
+
+    template <std::size_t count>
+    bool alternate (const WeightedSumTask* tasks) noexcept
+    {
+        for (std::size_t t = 2; t < count; ++t)
+            if (tasks[t].weights != tasks[t - 2].weights)
+                return false;
+        for (std::size_t t = 0; t < count; t += 2)
+            if (tasks[t + 1].samples != tasks[t].samples)
+                return false;
+        return true;
+    }
+
     // Groups of `group` tasks, as many as the registers hold side by side.
     template <std::size_t group>
     [[gnu::always_inline]] inline void sumAll (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
     {
         std::size_t t = 0;
         for (; t + group <= count; t += group)
-            sumGroup<group> (tasks + t, sums + t);
+        {
+            if (shareWeights<group> (tasks + t))
+                sumOverSharedWeights<group> (tasks + t, sums + t);
+            else if (alternate<group> (tasks + t))
+                sumAlternating<group> (tasks + t, sums + t);
+            else
+                sumGroup<group> (tasks + t, sums + t);
+        }
         for (; t < count; ++t)
             sumGroup<1> (tasks + t, sums + t);
     }
@@ -76,9 +152,17 @@ void runningSumsNarrow (const WeightedSumTask* tasks, RunningSums* sums, std::si
     sumAll<8> (tasks, sums, count);
 }
 
+// The same four-lane vectors, in AVX-512's 32 registers with its mask registers for the tails.
+[[gnu::target ("avx512f,avx512vl")]] void runningSumsAvx512 (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
+{
+    sumAll<8> (tasks, sums, count);
+}
+
 RunningSumsFunction fastestRunningSums() noexcept
 {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512vl"))
+        return runningSumsAvx512;
     return __builtin_cpu_supports ("avx") ? runningSumsWide : runningSumsNarrow;
 }
 } // namespace halyard

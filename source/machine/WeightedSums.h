@@ -22,12 +22,15 @@ inline constexpr std::size_t readPastLength = 3;
 
 // Fills sums[i] with the running sums of tasks[i], for count tasks. Tasks are summed side by side, so
 // that their running sums do not wait on one another: four at a time in SSE2 registers, eight in AVX.
+// Tasks that share a row of weights, or pairs of tasks that share their samples, load each once.
 using RunningSumsFunction = void (*) (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 
-// The same arithmetic in SSE2 registers, or in AVX registers: identical results.
+// The same arithmetic in SSE2 registers, in AVX registers, or in AVX registers with AVX-512's 32
+// registers and mask registers: identical results.
 void runningSumsNarrow (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 void runningSumsWide (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
+void runningSumsAvx512 (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 
-// runningSumsWide where this processor has AVX, else runningSumsNarrow.
+// The first of runningSumsAvx512, runningSumsWide and runningSumsNarrow this processor runs.
 RunningSumsFunction fastestRunningSums() noexcept;
 } // namespace halyard

@@ -211,9 +211,10 @@ TEST (Resampler, DeliversEachOutputOnceTheKernelHasReachedPastIt)
 }
 
 // Tasks of every length a conversion forms, with the tails that do not fill four lanes, in batches
-// that fill the side-by-side groups and leave some over, with their own samples or in pairs over the
-// same samples, as converting up forms them.
-TEST (WeightedSums, BothRegisterWidthsAddEachLaneInOrder)
+// that fill the side-by-side groups and leave some over, laid out as the conversions form them: each
+// with its own weights and samples, in pairs over the same samples, all over one row of weights (down
+// by a whole number), and pairs over the same samples with two rows in turn (up by two).
+TEST (WeightedSums, EveryRegisterWidthAddsEachLaneInOrder)
 {
     std::mt19937 random (7);
     std::uniform_real_distribution<double> value (-1.0, 1.0);
@@ -224,29 +225,45 @@ TEST (WeightedSums, BothRegisterWidthsAddEachLaneInOrder)
         samples[i] = value (random) * 1e-3;
     }
 
-    for (const bool paired : { false, true })
+    enum class Layout
+    {
+        own,
+        pairedSamples,
+        sharedWeights,
+        alternatingWeights
+    };
+    const std::pair<RunningSumsFunction, bool> widths[] { { runningSumsNarrow, true },
+                                                          { runningSumsWide, __builtin_cpu_supports ("avx") },
+                                                          { runningSumsAvx512, __builtin_cpu_supports ("avx512vl") } };
+
+    for (const auto layout : { Layout::own, Layout::pairedSamples, Layout::sharedWeights, Layout::alternatingWeights })
     {
         for (std::size_t count = 1; count <= 17; ++count)
         {
             std::vector<WeightedSumTask> tasks;
             for (std::size_t t = 0; t < count; ++t)
             {
-                const std::size_t window = paired ? t / 2 : t;
-                tasks.push_back ({ weights.data() + 97 * t, samples.data() + 13 * window + 5, 45 + 3 * t + count });
+                const bool pairs = layout == Layout::pairedSamples || layout == Layout::alternatingWeights;
+                const std::size_t window = pairs ? t / 2 : t;
+                const std::size_t row = layout == Layout::sharedWeights ? 0 : (layout == Layout::alternatingWeights ? t % 2 : t);
+                const std::size_t length = layout == Layout::own || layout == Layout::pairedSamples ? 45 + 3 * t + count : 46 + row + count;
+                tasks.push_back ({ weights.data() + 97 * row, samples.data() + 13 * window + 5, length });
             }
 
-            std::vector<RunningSums> narrow (count), wide (count);
-            runningSumsNarrow (tasks.data(), narrow.data(), count);
-            if (__builtin_cpu_supports ("avx"))
-                runningSumsWide (tasks.data(), wide.data(), count);
-            for (std::size_t t = 0; t < count; ++t)
+            for (std::size_t w = 0; w < std::size (widths); ++w)
             {
-                RunningSums expected {};
-                for (std::size_t k = 0; k < tasks[t].length; ++k)
-                    expected[k % 4] += tasks[t].weights[k] * tasks[t].samples[k];
-                EXPECT_EQ (narrow[t], expected) << "batch of " << count << ", task " << t << (paired ? ", paired" : "");
-                if (__builtin_cpu_supports ("avx"))
-                    EXPECT_EQ (wide[t], expected) << "batch of " << count << ", task " << t << (paired ? ", paired" : "");
+                if (! widths[w].second)
+                    continue;
+                std::vector<RunningSums> sums (count);
+                widths[w].first (tasks.data(), sums.data(), count);
+                for (std::size_t t = 0; t < count; ++t)
+                {
+                    RunningSums expected {};
+                    for (std::size_t k = 0; k < tasks[t].length; ++k)
+                        expected[k % 4] += tasks[t].weights[k] * tasks[t].samples[k];
+                    EXPECT_EQ (sums[t], expected) << "width " << w << ", layout " << static_cast<int> (layout)
+                                                  << ", batch of " << count << ", task " << t;
+                }
             }
         }
     }
