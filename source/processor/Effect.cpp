@@ -160,11 +160,10 @@ void Effect::processStretch (const BlockChannels& block, float& peak) noexcept
     const auto [inLeft, inRight, outLeft, outRight, stereoOut, numSamples] = block;
 
     takeInput (inLeft, inRight, numSamples);
-    chain.followDetector (stretch.detector.data(), stretch.envelope.data(), numSamples);
-
     chain.preDelay (stretch.machineInput.data(), numSamples);
     runMachines (numSamples, stereoOut);
-    chain.processWet (stretch.envelope.data(), stretch.wetLeft.data(), stretch.wetRight.data(), numSamples, stereoOut);
+    chain.processWet (stretch.detector.data(), stretch.envelope.data(), stretch.wetLeft.data(), stretch.wetRight.data(),
+                      numSamples, stereoOut);
 
     delayDry (numSamples, stereoOut);
     if (stereoOut)

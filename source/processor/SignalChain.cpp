@@ -50,28 +50,33 @@ void SignalChain::reset() noexcept
     widthRemaining = 0;
 }
 
-void SignalChain::processWet (const double* envelope, float* left, float* right, int numSamples, bool stereoOut) noexcept
+void SignalChain::processWet (const float* detector, double* envelope, float* left, float* right, int numSamples,
+                              bool stereoOut) noexcept
 {
     const auto lowCutOn = lowCutFilter.isRunning(), highCutOn = highCutFilter.isRunning();
     const auto widthOn = stereoOut && (widthCurrent != 1.0 || widthRemaining != 0);
     if (! isDucking() && ! lowCutOn && ! highCutOn && ! widthOn)
+    {
+        followDetector (detector, envelope, numSamples);
         return;
+    }
 
     // Width only ramps where it is heard, so a mono output leaves its ramp pending.
     const auto widthSettled = widthRemaining == 0 || ! stereoOut;
     if (widthSettled && (! lowCutOn || lowCutFilter.isSettled()) && (! highCutOn || highCutFilter.isSettled()))
     {
         if (lowCutOn && highCutOn)
-            processSettled<true, true> (envelope, left, right, numSamples, widthOn);
+            processSettled<true, true> (detector, left, right, numSamples, widthOn);
         else if (lowCutOn)
-            processSettled<true, false> (envelope, left, right, numSamples, widthOn);
+            processSettled<true, false> (detector, left, right, numSamples, widthOn);
         else if (highCutOn)
-            processSettled<false, true> (envelope, left, right, numSamples, widthOn);
+            processSettled<false, true> (detector, left, right, numSamples, widthOn);
         else
-            processSettled<false, false> (envelope, left, right, numSamples, widthOn);
+            processSettled<false, false> (detector, left, right, numSamples, widthOn);
         return;
     }
 
+    followDetector (detector, envelope, numSamples);
     duck (envelope, left, right, numSamples);
     if (lowCutOn)
         lowCutFilter.process (left, right, numSamples);
@@ -167,16 +172,6 @@ inline double SignalChain::DuckState::gainAfter (double envelope, const SignalCh
     return gain;
 }
 
-bool SignalChain::DuckState::holdsThrough (const double* envelope, int numSamples, const SignalChain& chain) const noexcept
-{
-    const auto end = envelope + numSamples;
-    if (restingTarget == chain.duckTarget (1.0))
-        return std::all_of (envelope, end, [] (double e) { return e >= duckTop; });
-    if (restingTarget == chain.duckTarget (0.0))
-        return std::all_of (envelope, end, [] (double e) { return e <= duckFloor; });
-    return false;
-}
-
 void SignalChain::duck (const double* envelope, float* left, float* right, int numSamples) noexcept
 {
     if (! isDucking())
@@ -197,35 +192,32 @@ void SignalChain::duck (const double* envelope, float* left, float* right, int n
 // Everything the stages change from sample to sample lives in locals through the loop, so that it
 // stays in registers; the stages run in the same order as one by one, with the signal kept in double
 // precision from one to the next where one by one rounds it to the buffers' floats. The high cut and
-// width run one sample behind the duck and low cut, so that within each pass of the loop the two
-// filters' dependency chains are independent of each other and run side by side.
+// width run one sample behind the envelope, duck and low cut, so that within each pass of the loop
+// the dependency chains of the envelope and the two filters are independent of one another and run
+// side by side.
 template <bool lowCutOn, bool highCutOn>
-void SignalChain::processSettled (const double* envelope, float* left, float* right, int numSamples, bool widthOn) noexcept
+void SignalChain::processSettled (const float* detector, float* left, float* right, int numSamples, bool widthOn) noexcept
 {
     if (numSamples <= 0)
         return;
 
+    // Resting, the envelope stays at zero through the block.
+    const auto resting = restsThroughSilence (detector, numSamples);
+    auto envelope = resting ? 0.0 : env;
     auto state = duckState();
     const auto ducking = isDucking();
-    // The first sample's gain is what a holding gain stays at; taking it changes nothing.
-    const auto gainHolds = ducking && state.holdsThrough (envelope, numSamples, *this);
-    const auto gainPerSample = ducking && ! gainHolds;
-    // Multiplying by a gain of 1 changes nothing, so a held gain or none is one multiplication.
-    const DoublePair heldGain = DoublePair {} + (gainHolds ? state.gainAfter (envelope[0], *this) : 1.0);
     auto lowCut = lowCutFilter.settledCore();
     auto highCut = highCutFilter.settledCore();
     const auto width = widthGains (widthCurrent);
 
     const auto front = [&] (int i) {
+        if (! resting)
+            envelope = followed (envelope, detector[i]);
         DoublePair x { left[i], right[i] };
-        if (gainPerSample)
+        if (ducking)
         {
-            if (const auto gain = state.gainAfter (envelope[i], *this); gain != 1.0)
+            if (const auto gain = state.gainAfter (envelope, *this); gain != 1.0)
                 x = x * gain;
-        }
-        else
-        {
-            x = x * heldGain;
         }
         if constexpr (lowCutOn)
             x = lowCut.template filter<true> (x, 1.0);
@@ -249,6 +241,7 @@ void SignalChain::processSettled (const double* envelope, float* left, float* ri
     }
     back (numSamples - 1, pending);
 
+    env = envelope;
     keep (state);
     lowCutFilter.settledCore() = lowCut;
     highCutFilter.settledCore() = highCut;

@@ -31,28 +31,12 @@ public:
     // In place, over a block: the Pre+ delay of the machines' input.
     void preDelay (float* samples, int numSamples) noexcept { preDelayLine.process (samples, numSamples); }
 
-    // The duck's envelope after each sample of input level, for processWet to take. It runs whether the
-    // duck is on or not; held in a local, it stays in a register from sample to sample.
-    void followDetector (const float* detector, double* envelope, int numSamples) noexcept
-    {
-        if (restsThroughSilence (detector, numSamples))
-        {
-            env = 0.0;
-            std::fill_n (envelope, numSamples, 0.0);
-            return;
-        }
-        auto e = env;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto a = std::abs (static_cast<double> (detector[i]));
-            e = a > e ? a : e + (a - e) * envRelease;
-            envelope[i] = e;
-        }
-        env = e;
-    }
-
-    // In place, over a block: the wet pair's stages, the duck following the envelope of each sample.
-    void processWet (const double* envelope, float* left, float* right, int numSamples, bool stereoOut) noexcept;
+    // In place, over a block: the wet pair's stages, the duck following the envelope of each sample of
+    // the detector. The envelope follows whether the duck is on or not, in the same loop as the
+    // filters where they run settled, so that its dependency chain and theirs run side by side;
+    // envelope is room for the block's envelope where it is taken in a pass of its own.
+    void processWet (const float* detector, double* envelope, float* left, float* right, int numSamples,
+                     bool stereoOut) noexcept;
 
     const PreDelay& preDelayStage() const noexcept { return preDelayLine; }
     double duckReductionDb() const noexcept { return reductionDb; }
@@ -67,9 +51,30 @@ private:
         // A target at which the reduction has stopped moving: while it holds, nothing changes.
         double restingTarget;
         double gainAfter (double envelope, const SignalChain& chain) noexcept;
-        // Resting, with every envelope of the block keeping the same target: the gain holds throughout.
-        bool holdsThrough (const double* envelope, int numSamples, const SignalChain& chain) const noexcept;
     };
+
+    // The envelope after one more sample of detector level: up to a louder one at once, released
+    // towards a quieter one.
+    double followed (double envelope, float detector) const noexcept
+    {
+        const auto a = std::abs (static_cast<double> (detector));
+        return a > envelope ? a : envelope + (a - envelope) * envRelease;
+    }
+
+    // The envelope after each sample of the detector; held in a local, it stays in a register.
+    void followDetector (const float* detector, double* envelope, int numSamples) noexcept
+    {
+        if (restsThroughSilence (detector, numSamples))
+        {
+            env = 0.0;
+            std::fill_n (envelope, numSamples, 0.0);
+            return;
+        }
+        auto e = env;
+        for (int i = 0; i < numSamples; ++i)
+            envelope[i] = e = followed (e, detector[i]);
+        env = e;
+    }
 
     bool restsThroughSilence (const float* detector, int numSamples) const noexcept;
     double duckTarget (double position) const noexcept;
@@ -78,7 +83,7 @@ private:
     void keep (const DuckState& state) noexcept;
     void duck (const double* envelope, float* left, float* right, int numSamples) noexcept;
     template <bool lowCutOn, bool highCutOn>
-    void processSettled (const double* envelope, float* left, float* right, int numSamples, bool widthOn) noexcept;
+    void processSettled (const float* detector, float* left, float* right, int numSamples, bool widthOn) noexcept;
     void widen (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 48000.0;

@@ -11,7 +11,13 @@ namespace
 {
 ChainSettings neutral() { return {}; }
 
-constexpr double quietEnvelope = 0.0;
+// One sample of the wet pair through the chain, with a silent detector.
+void processWetSample (SignalChain& chain, float& left, float& right, bool stereoOut = true)
+{
+    constexpr float silence = 0.0f;
+    double envelope = 0.0;
+    chain.processWet (&silence, &envelope, &left, &right, 1, stereoOut);
+}
 
 TEST (PreDelayTest, SwitchingFromTheLongestTimeToZeroCrossfadesOverThirtyMilliseconds)
 {
@@ -95,8 +101,7 @@ protected:
     {
         float left = 1.0f, right = 1.0f;
         double envelope = 0.0;
-        chain.followDetector (&detectorLevel, &envelope, 1);
-        chain.processWet (&envelope, &left, &right, 1, true);
+        chain.processWet (&detectorLevel, &envelope, &left, &right, 1, true);
         return -decibels (left);
     }
 
@@ -159,8 +164,8 @@ TEST (DuckEnvelope, RestingThroughSilenceDucksAsDecayingThroughIt)
         for (size_t start = 0; start < detector.size(); start += block)
         {
             const auto n = static_cast<int> (std::min<size_t> (block, detector.size() - start));
-            chain.followDetector (detector.data() + start, envelope.data() + start, n);
-            chain.processWet (envelope.data() + start, left.data() + start, right.data() + start, n, true);
+            chain.processWet (detector.data() + start, envelope.data() + start, left.data() + start, right.data() + start,
+                              n, true);
         }
         return std::vector<float> (left.end() - static_cast<long> (after.size()), left.end());
     };
@@ -177,6 +182,45 @@ TEST (DuckEnvelope, RestingThroughSilenceDucksAsDecayingThroughIt)
     }
 }
 
+// The envelope follows inside the loop of the settled stages: a block carries it from sample to
+// sample as single samples carry it from call to call, through loud passages, quiet ones and silence.
+TEST (SignalChainBlocks, ABlockDucksAndFiltersAsSampleBySample)
+{
+    struct Case
+    {
+        float duck, lowCut, highCut, width;
+    };
+    for (const auto& c : { Case { 0.6f, 20.0f, 20000.0f, 1.0f }, Case { 0.6f, 150.0f, 9000.0f, 1.4f },
+                           Case { 0.0f, 150.0f, 9000.0f, 1.0f } })
+    {
+        ChainSettings settings;
+        settings.duck = c.duck;
+        settings.lowCut = c.lowCut;
+        settings.highCut = c.highCut;
+        settings.width = c.width;
+        SignalChain blocks, samples;
+        blocks.prepare (48000.0, settings);
+        samples.prepare (48000.0, settings);
+
+        auto detector = noise (48000, 3, 0.8f);
+        std::fill (detector.begin() + 12000, detector.begin() + 30000, 0.0f);
+        for (std::size_t i = 30000; i < 36000; ++i)
+            detector[i] *= 0.01f;
+        const auto wet = noise (detector.size(), 4);
+        std::vector<float> blockLeft = wet, blockRight = wet, sampleLeft = wet, sampleRight = wet;
+        std::vector<double> envelope (detector.size());
+        for (std::size_t start = 0; start < detector.size(); start += 512)
+            blocks.processWet (detector.data() + start, envelope.data() + start, blockLeft.data() + start,
+                               blockRight.data() + start, static_cast<int> (std::min<std::size_t> (512, detector.size() - start)), true);
+        for (std::size_t i = 0; i < detector.size(); ++i)
+            samples.processWet (&detector[i], &envelope[i], &sampleLeft[i], &sampleRight[i], 1, true);
+
+        EXPECT_EQ (blockLeft, sampleLeft) << c.duck << " " << c.lowCut << " " << c.highCut << " " << c.width;
+        EXPECT_EQ (blockRight, sampleRight) << c.duck << " " << c.lowCut << " " << c.highCut << " " << c.width;
+        EXPECT_EQ (blocks.duckReductionDb(), samples.duckReductionDb());
+    }
+}
+
 double levelOfSineThroughCuts (double rate, float lowCut, float highCut, double frequency)
 {
     ChainSettings settings;
@@ -187,10 +231,11 @@ double levelOfSineThroughCuts (double rate, float lowCut, float highCut, double 
 
     const auto length = static_cast<size_t> (rate * 0.5);
     std::vector<float> out (length), right (length);
-    const std::vector<double> envelope (length, 0.0);
+    const std::vector<float> silence (length, 0.0f);
+    std::vector<double> envelope (length);
     for (size_t n = 0; n < length; ++n)
         out[n] = right[n] = sine (frequency, rate, n);
-    chain.processWet (envelope.data(), out.data(), right.data(), static_cast<int> (length), true);
+    chain.processWet (silence.data(), envelope.data(), out.data(), right.data(), static_cast<int> (length), true);
     return decibels (rms (out, length / 2, length) * std::numbers::sqrt2);
 }
 
@@ -231,7 +276,7 @@ TEST (CutFilterTest, BothCutsAtTheirEndsLeaveTheWetSignalUntouched)
     for (auto x : input)
     {
         auto left = x, right = -x;
-        chain.processWet (&quietEnvelope, &left, &right, 1, true);
+        processWetSample (chain, left, right);
         ASSERT_EQ (left, x);
         ASSERT_EQ (right, -x);
     }
@@ -264,7 +309,7 @@ TEST (CutFilterTest, SwitchingOnFadesInOverTwentyMilliseconds)
     for (int i = 0; i < 2000; ++i)
     {
         float left = 1.0f, right = 1.0f;
-        chain.processWet (&quietEnvelope, &left, &right, 1, true);
+        processWetSample (chain, left, right);
         out.push_back (left);
     }
     EXPECT_GT (out[10], 0.9f);
@@ -297,13 +342,13 @@ TEST_P (WidthTest, ReshapesAKnownPairAfterItsRamp)
     {
         left = 1.0f;
         right = 0.0f;
-        chain.processWet (&quietEnvelope, &left, &right, 1, true);
+        processWetSample (chain, left, right);
     }
     EXPECT_FLOAT_EQ (left, c.left);
     EXPECT_FLOAT_EQ (right, c.right);
 
     float monoLeft = 1.0f, monoRight = 0.0f;
-    chain.processWet (&quietEnvelope, &monoLeft, &monoRight, 1, false);
+    processWetSample (chain, monoLeft, monoRight, false);
     EXPECT_EQ (monoLeft, 1.0f);
     EXPECT_EQ (monoRight, 0.0f);
 }
