@@ -27,6 +27,7 @@ void SignalChain::setSettings (const ChainSettings& settings) noexcept
 {
     preDelayLine.setDelaySeconds (settings.preDelaySeconds);
     duckAmount = std::clamp (settings.duck, 0.0f, 1.0f);
+    fullReduction = duckTarget (1.0);
     lowCutFilter.set (settings.lowCut, settings.lowCut > lowCutOffBelow);
     highCutFilter.set (settings.highCut, settings.highCut < highCutOffAbove);
 
@@ -147,10 +148,17 @@ inline double SignalChain::duckTarget (double position) const noexcept
     return (3.0 - 2.0 * position) * position * position * duckAmount * 24.0;
 }
 
+// The same for the position of an envelope, the full reduction above the top taken as it was worked
+// out when the amount was set: as a loud input holds the duck there, sample after sample.
+inline double SignalChain::duckTargetAt (double envelope) const noexcept
+{
+    return envelope >= duckTop ? fullReduction : duckTarget (duckPosition (envelope));
+}
+
 // The wet gain for the envelope of one more sample.
 inline double SignalChain::DuckState::gainAfter (double envelope, const SignalChain& chain) noexcept
 {
-    const auto target = chain.duckTarget (duckPosition (envelope));
+    const auto target = chain.duckTargetAt (envelope);
 
     if (target != restingTarget)
     {

@@ -78,6 +78,7 @@ private:
 
     bool restsThroughSilence (const float* detector, int numSamples) const noexcept;
     double duckTarget (double position) const noexcept;
+    double duckTargetAt (double envelope) const noexcept;
     bool isDucking() const noexcept { return duckAmount != 0.0f || reductionDb != 0.0; }
     DuckState duckState() const noexcept;
     void keep (const DuckState& state) noexcept;
@@ -95,6 +96,7 @@ private:
     double reductionAttack = 0.0;
     double reductionFall = 0.0;
     float duckAmount = 0.0f;
+    double fullReduction = 0.0; // duckTarget (1.0)
     double gainReductionDb = 0.0, duckGain = 1.0; // the gain of the last reduction, kept while it holds
     double restingTarget = std::numeric_limits<double>::quiet_NaN();
 
