@@ -215,17 +215,23 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
         const int length = std::min (numSamples - start, healthCheckInterval - hostSampleCounter);
         gains.advance (wetGains + start, dryGains + start, length);
         runHostSamples (input + start, outL + start, outR + start, length);
-        for (int i = start; i < start + length; ++i)
-        {
-            const StereoSample out = finiteOrSilence ({ outL[i], outR[i] });
-            outL[i] = out.left;
-            outR[i] = out.right;
-        }
+        if (! allFinite (outL + start, length) || ! allFinite (outR + start, length))
+            silenceNonFinite (outL + start, outR + start, length);
         start += length;
         countHostSamples (length);
     }
     sleepWatch.watch (input, outL, outR, numSamples);
     fallAsleepIfSilent();
+}
+
+void Machine::silenceNonFinite (float* outL, float* outR, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const StereoSample out = finiteOrSilence ({ outL[i], outR[i] });
+        outL[i] = out.left;
+        outR[i] = out.right;
+    }
 }
 
 // Zeros out and the gains moving on up to the first sample that wakes the machine, which is returned.

@@ -107,6 +107,7 @@ private:
     void runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
     void runTicks (std::size_t count) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
+    void silenceNonFinite (float* outL, float* outR, int numSamples) noexcept;
     void countHostSamples (int count) noexcept;
     StereoSample runResampled (float x) noexcept;
     StereoSample runCore (float x) noexcept;
