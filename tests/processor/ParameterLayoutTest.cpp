@@ -212,7 +212,9 @@ TEST_F (ParameterLayoutTest, EveryShownTextReadsBackAsItself)
             const auto acrossTheEdge = juce::StringArray { shown, shownAgain } == juce::StringArray { "1.00 kHz", "1000 Hz" }
                                        || juce::StringArray { shown, shownAgain } == juce::StringArray { "1000 Hz", "1.00 kHz" };
             if (! acrossTheEdge)
+            {
                 EXPECT_EQ (shownAgain, shown) << p.getParameterID();
+            }
         }
     }
 }
