@@ -47,16 +47,26 @@ namespace
         return common - common % lanes;
     }
 
-    template <std::size_t count>
-    [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    // The running sums of count tasks side by side: addProducts (running, k) adds to each task's
+    // sums its products from k, a multiple of four, on for four; each task's tail follows on its own.
+    template <std::size_t count, typename AddProducts>
+    [[gnu::always_inline]] inline void sumTasks (const WeightedSumTask* tasks, RunningSums* sums, AddProducts&& addProducts) noexcept
     {
         const std::size_t common = commonWholeLength<count> (tasks);
         Lanes running[count] {};
         for (std::size_t k = 0; k < common; k += lanes)
-            for (std::size_t t = 0; t < count; ++t)
-                running[t] += load (tasks[t].weights + k) * load (tasks[t].samples + k);
+            addProducts (running, k);
         for (std::size_t t = 0; t < count; ++t)
             sums[t] = finish (running[t], tasks[t], common);
+    }
+
+    template <std::size_t count>
+    [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
+    {
+        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) [[gnu::always_inline]] {
+            for (std::size_t t = 0; t < count; ++t)
+                running[t] += load (tasks[t].weights + k) * load (tasks[t].samples + k);
+        });
     }
 
     // Tasks over one row of weights, as converting down by a whole number forms them: each weight is
@@ -64,17 +74,11 @@ namespace
     template <std::size_t count>
     [[gnu::always_inline]] inline void sumOverSharedWeights (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
-        const std::size_t common = commonWholeLength<count> (tasks);
-        const double* weights = tasks[0].weights;
-        Lanes running[count] {};
-        for (std::size_t k = 0; k < common; k += lanes)
-        {
-            const Lanes w = load (weights + k);
+        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) [[gnu::always_inline]] {
+            const Lanes w = load (tasks[0].weights + k);
             for (std::size_t t = 0; t < count; ++t)
                 running[t] += w * load (tasks[t].samples + k);
-        }
-        for (std::size_t t = 0; t < count; ++t)
-            sums[t] = finish (running[t], tasks[t], common);
+        });
     }
 
     // Tasks in pairs over the same samples, the first of each pair weighted by one row and the second by
@@ -82,23 +86,16 @@ namespace
     template <std::size_t count>
     [[gnu::always_inline]] inline void sumAlternating (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
-        const std::size_t common = commonWholeLength<count> (tasks);
-        const double* first = tasks[0].weights;
-        const double* second = tasks[1].weights;
-        Lanes running[count] {};
-        for (std::size_t k = 0; k < common; k += lanes)
-        {
-            const Lanes a = load (first + k);
-            const Lanes b = load (second + k);
+        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) [[gnu::always_inline]] {
+            const Lanes a = load (tasks[0].weights + k);
+            const Lanes b = load (tasks[1].weights + k);
             for (std::size_t t = 0; t < count; t += 2)
             {
                 const Lanes x = load (tasks[t].samples + k);
                 running[t] += a * x;
                 running[t + 1] += b * x;
             }
-        }
-        for (std::size_t t = 0; t < count; ++t)
-            sums[t] = finish (running[t], tasks[t], common);
+        });
     }
 
     template <std::size_t count>
