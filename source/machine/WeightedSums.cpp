@@ -63,7 +63,7 @@ namespace
     template <std::size_t count>
     [[gnu::always_inline]] inline void sumGroup (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
-        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) [[gnu::always_inline]] {
+        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) __attribute__ ((always_inline)) {
             for (std::size_t t = 0; t < count; ++t)
                 running[t] += load (tasks[t].weights + k) * load (tasks[t].samples + k);
         });
@@ -74,7 +74,7 @@ namespace
     template <std::size_t count>
     [[gnu::always_inline]] inline void sumOverSharedWeights (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
-        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) [[gnu::always_inline]] {
+        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) __attribute__ ((always_inline)) {
             const Lanes w = load (tasks[0].weights + k);
             for (std::size_t t = 0; t < count; ++t)
                 running[t] += w * load (tasks[t].samples + k);
@@ -86,7 +86,7 @@ namespace
     template <std::size_t count>
     [[gnu::always_inline]] inline void sumAlternating (const WeightedSumTask* tasks, RunningSums* sums) noexcept
     {
-        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) [[gnu::always_inline]] {
+        sumTasks<count> (tasks, sums, [tasks] (Lanes* running, std::size_t k) __attribute__ ((always_inline)) {
             const Lanes a = load (tasks[0].weights + k);
             const Lanes b = load (tasks[1].weights + k);
             for (std::size_t t = 0; t < count; t += 2)
