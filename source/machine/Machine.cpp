@@ -323,12 +323,7 @@ void Machine::runHostSamples (const float* input, float* outL, float* outR, int 
                 return Resampler<2>::Frame { out.left, out.right };
             },
             [this] (Resampler<2>::Frame y) { fifo.write (y[0], y[1]); });
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const StereoSample out = fifo.read();
-            outL[i] = out.left;
-            outR[i] = out.right;
-        }
+        fifo.read (outL, outR, numSamples);
     }
     inputFilter = tickInputs.filter;
     betweenTicks = tickInputs.betweenTicks;

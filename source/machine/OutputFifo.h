@@ -23,6 +23,9 @@ public:
         right[index] = r;
     }
 
+    // read() for count samples at once.
+    void read (float* outLeft, float* outRight, int count) noexcept;
+
     StereoSample read() noexcept
     {
         StereoSample out;
