@@ -47,8 +47,8 @@ namespace
         return common - common % lanes;
     }
 
-    // The running sums of count tasks side by side: addProducts (running, k) adds to each task's
-    // sums its products from k, a multiple of four, on for four; each task's tail follows on its own.
+    // The running sums of count tasks side by side: addProducts (running, k) adds to each task's sums
+    // its four products from k, a multiple of four; each task's tail follows on its own.
     template <std::size_t count, typename AddProducts>
     [[gnu::always_inline]] inline void sumTasks (const WeightedSumTask* tasks, RunningSums* sums, AddProducts&& addProducts) noexcept
     {
