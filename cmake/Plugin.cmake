@@ -63,6 +63,13 @@ foreach(format VST3 LV2)
     set_property(TARGET Velmora_${format} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.map)
 endforeach()
 
+# Velmora.lv2's entry point is ours (source/module/Lv2StateGuard.cpp): it checks a state string
+# before the framework's reader sees it. The framework's entry point is renamed where it compiles.
+target_sources(Velmora_LV2 PRIVATE ${CMAKE_SOURCE_DIR}/source/module/Lv2StateGuard.cpp)
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
+    TARGET_DIRECTORY Velmora_LV2
+    PROPERTIES COMPILE_DEFINITIONS lv2_descriptor=velmora_framework_lv2_descriptor)
+
 # The framework's LV2 description needs mending (tools/lv2_description.cpp).
 add_dependencies(Velmora_LV2 lv2_description)
 add_custom_command(TARGET Velmora_LV2 POST_BUILD

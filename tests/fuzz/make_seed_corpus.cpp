@@ -1,5 +1,6 @@
 // Writes real state blocks (project states and a host preset), preset files and LV2 states into the seed corpus folders given as
-// arguments. An LV2 seed is the fuzz target's kind byte followed by its content.
+// arguments. An LV2 seed is the fuzz target's kind byte followed by its content; the state string
+// seeds are the text the plug-in stores, and the same text with a damaged size.
 
 #include "FuzzRig.h"
 #include "state/FactoryPresets.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr char lv2ProgramKind = 0, lv2EncodedBlockKind = 3;
+constexpr char lv2ProgramKind = 0, lv2StateStringKind = 1, lv2EncodedBlockKind = 3;
 
 void writeBlock (FuzzRig& rig, const halyard::SlotSettings& other, int activeSlot, const juce::File& file, const juce::File& lv2File)
 {
@@ -22,6 +23,22 @@ void writeBlock (FuzzRig& rig, const halyard::SlotSettings& other, int activeSlo
 
     block.insert (&lv2EncodedBlockKind, 1, 0);
     lv2File.replaceWithData (block.getData(), block.getSize());
+}
+
+void writeLv2StateString (const juce::String& text, const juce::File& file)
+{
+    juce::MemoryBlock seed (&lv2StateStringKind, 1);
+    seed.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    file.replaceWithData (seed.getData(), seed.getSize());
+}
+
+void writeLv2StateStrings (FuzzRig& rig, const halyard::SlotSettings& other, const juce::File& folder)
+{
+    juce::MemoryBlock block;
+    halyard::writeStateBlock (rig.parameters.copyState(), halyard::makeOtherSlotTree (rig.slotParameters, other, 0), block);
+    const auto text = block.toBase64Encoding();
+    writeLv2StateString (text, folder.getChildFile ("state-string"));
+    writeLv2StateString ("-1" + text.fromFirstOccurrenceOf (".", true, false), folder.getChildFile ("damaged-size"));
 }
 
 void writeLv2Program (int32_t program, const juce::File& file)
@@ -54,6 +71,7 @@ int main (int argc, char** argv)
     const auto defaults = halyard::captureSlotSettings (rig.slotParameters, rig.parameters.state);
     writeBlock (rig, defaults, 0, blocks.getChildFile ("fresh"), lv2States.getChildFile ("fresh"));
     writeLv2Program (0, lv2States.getChildFile ("program"));
+    writeLv2StateStrings (rig, defaults, lv2States);
 
     load (rig, 35);
     const auto dual = halyard::captureSlotSettings (rig.slotParameters, rig.parameters.state);

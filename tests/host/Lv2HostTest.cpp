@@ -1,6 +1,7 @@
 // Loads the built Velmora.lv2 bundle through the framework's LV2 hosting.
 
 #include "HostedPlugin.h"
+#include "Lv2Instance.h"
 
 #include "state/FactoryPresets.h"
 
@@ -59,6 +60,30 @@ TEST_F (Lv2Host, ChoosingAProgramByItsScalePointReachesThePlugin)
     EXPECT_EQ (stored->getDoubleAttribute ("value"), 4.0);
     plugin->releaseResources();
 }
+// A session damaged on disk can hand the plug-in a state string whose stated size is not one its
+// text could carry. Restoring it must neither bring the host down nor change a setting.
+TEST (Lv2State, AStateStringWithADamagedSizeChangesNothing)
+{
+    rthost::Lv2Instance plugin (VELMORA_LV2_URI, hosttest::lv2Bundle, 48000.0, 512);
+    ASSERT_TRUE (plugin.isValid());
+    const auto stateKey = plugin.map (VELMORA_LV2_URI ":StateString");
+    const auto programKey = plugin.map (VELMORA_LV2_URI ":Program");
+    const int32_t sixthPreset = 5;
+    ASSERT_EQ (plugin.restore ({ { programKey, { std::string (reinterpret_cast<const char*> (&sixthPreset), sizeof sixthPreset), plugin.map (LV2_ATOM__Int) } } }), LV2_STATE_SUCCESS);
+    const auto chosen = plugin.save();
+    ASSERT_EQ (chosen.count (stateKey), 1u);
+
+    for (const std::string size : { "-1", "-2147483648", "2000000000", "4294967296", "99999999999999999999", "12", " 3", "+3", "" })
+    {
+        auto damaged = chosen;
+        damaged[stateKey].first = size + ".AAAA" + '\0';
+        EXPECT_NE (plugin.restore (damaged), LV2_STATE_SUCCESS) << size;
+        EXPECT_EQ (plugin.save(), chosen) << size;
+    }
+    EXPECT_EQ (plugin.restore (chosen), LV2_STATE_SUCCESS);
+    EXPECT_EQ (plugin.save(), chosen);
+}
+
 // What lilv, the library LV2 hosts read plug-in descriptions with, tells of the bundle.
 TEST (Lv2Description, ShowsAReverbReleaseWithTheMakersSiteAndThePresets)
 {

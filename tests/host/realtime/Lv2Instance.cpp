@@ -145,7 +145,7 @@ Lv2Instance::State Lv2Instance::save()
     return saved;
 }
 
-void Lv2Instance::restore (const State& saved)
+LV2_State_Status Lv2Instance::restore (const State& saved)
 {
     const auto* state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
     const auto retrieve = [] (LV2_State_Handle source, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
@@ -158,6 +158,6 @@ void Lv2Instance::restore (const State& saved)
         *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
         return found->second.first.data();
     };
-    state->restore (handle, retrieve, const_cast<State*> (&saved), 0, nullptr);
+    return state->restore (handle, retrieve, const_cast<State*> (&saved), 0, nullptr);
 }
 } // namespace rthost

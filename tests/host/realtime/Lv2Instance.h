@@ -33,7 +33,7 @@ public:
     // The state the plug-in stores, and its restore.
     using State = std::map<LV2_URID, std::pair<std::string, LV2_URID>>;
     State save();
-    void restore (const State& state);
+    LV2_State_Status restore (const State& state);
 
     // Audio thread, for the next block: its messages and its power switch, then run().
     void clearMessages() noexcept;
