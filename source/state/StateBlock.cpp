@@ -57,6 +57,14 @@ namespace
         return parameter.convertFrom0to1 (normalised);
     }
 
+    template <typename Visit>
+    void forEachParameter (const juce::AudioProcessor& processor, Visit&& visit)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                visit (*ranged);
+    }
+
     juce::RangedAudioParameter* parameterWithId (const juce::AudioProcessor& processor, const juce::String& id)
     {
         for (auto* parameter : processor.getParameters())
@@ -65,46 +73,45 @@ namespace
         return nullptr;
     }
 
+    // The framework's tree binds a parameter to the last child that carries its identifier,
+    // whatever the child's tag.
+    juce::XmlElement* boundElement (const juce::XmlElement& root, const juce::String& id)
+    {
+        juce::XmlElement* bound = nullptr;
+        for (auto* child : root.getChildIterator())
+            if (child->getStringAttribute (idAttribute) == id)
+                bound = child;
+        return bound;
+    }
+
+    // The framework's tree keeps a parameter that the block leaves out at the value it had, and
+    // sets one from a value that is not finite; each takes its default here, as does a child that
+    // names a parameter but has no value.
+    void giveEveryParameterASoundValue (juce::XmlElement& root, const juce::AudioProcessor& processor)
+    {
+        for (auto* child : root.getChildIterator())
+            if (const auto* parameter = parameterWithId (processor, child->getStringAttribute (idAttribute)))
+                if (! child->hasAttribute (valueAttribute) || ! std::isfinite (child->getDoubleAttribute (valueAttribute)))
+                    child->setAttribute (valueAttribute, static_cast<double> (defaultRealValue (*parameter)));
+
+        forEachParameter (processor, [&root] (juce::RangedAudioParameter& parameter) {
+            if (boundElement (root, parameter.paramID) != nullptr)
+                return;
+            auto* element = root.createNewChildElement (parameterTag.toString());
+            element->setAttribute (idAttribute, parameter.paramID);
+            element->setAttribute (valueAttribute, static_cast<double> (defaultRealValue (parameter)));
+        });
+    }
+
     // The framework's tree sets each parameter through the range's own conversion.
     void setExactValuesFrom (const juce::XmlElement& root, const juce::AudioProcessor& processor)
     {
-        for (const auto* child : root.getChildIterator())
-        {
-            if (! isNamed (*child, parameterTag))
-                continue;
-            if (auto* parameter = parameterWithId (processor, child->getStringAttribute (idAttribute)))
-            {
-                const auto value = static_cast<float> (child->getDoubleAttribute (valueAttribute));
-                const auto normalised = exactNormalised (*parameter, value, heldValue);
-                if (parameter->getValue() != normalised)
-                    parameter->setValueNotifyingHost (normalised);
-            }
-        }
-    }
-
-    bool hasParameterElement (const juce::XmlElement& root, const juce::String& id)
-    {
-        for (const auto* child : root.getChildIterator())
-            if (isNamed (*child, parameterTag) && child->getStringAttribute (idAttribute) == id)
-                return true;
-        return false;
-    }
-
-    void replaceNonFiniteValuesByDefaults (juce::XmlElement& root, const juce::AudioProcessor& processor)
-    {
-        for (auto* child : root.getChildIterator())
-            if (isNamed (*child, parameterTag) && ! std::isfinite (child->getDoubleAttribute (valueAttribute)))
-                if (const auto* parameter = parameterWithId (processor, child->getStringAttribute (idAttribute)))
-                    child->setAttribute (valueAttribute, static_cast<double> (defaultRealValue (*parameter)));
-    }
-
-    // The framework's tree does not reset a parameter that the block leaves out.
-    void resetParametersWithoutElement (const juce::XmlElement& root, const juce::AudioProcessor& processor)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (! hasParameterElement (root, ranged->paramID))
-                    ranged->setValueNotifyingHost (ranged->getDefaultValue());
+        forEachParameter (processor, [&root] (juce::RangedAudioParameter& parameter) {
+            const auto value = static_cast<float> (boundElement (root, parameter.paramID)->getDoubleAttribute (valueAttribute));
+            const auto normalised = exactNormalised (parameter, value, heldValue);
+            if (parameter.getValue() != normalised)
+                parameter.setValueNotifyingHost (normalised);
+        });
     }
 
     float slotValueFrom (const juce::XmlElement& otherSlotElement, const juce::RangedAudioParameter& parameter)
@@ -182,10 +189,9 @@ std::optional<RestoredSlots> restoreStateBlock (const void* data,
         }
     }
 
-    replaceNonFiniteValuesByDefaults (*xml, tree.processor);
+    giveEveryParameterASoundValue (*xml, tree.processor);
     tree.replaceState (juce::ValueTree::fromXml (*xml));
     setExactValuesFrom (*xml, tree.processor);
-    resetParametersWithoutElement (*xml, tree.processor);
 
     const RestoredSlots restored { captureSlotSettings (parameters, tree.state), 0 };
     return readOtherSlot (otherSlotElement.get(), restored, parameters);

@@ -329,6 +329,13 @@ TEST_F (DamagedBlock, IsReadAsFarAsItIsSound)
           [] (HalyardProcessor& p) { EXPECT_FLOAT_EQ (p.getOtherSlot().values[slotIndex ("lowcut")], 0.0f); } },
         { "a parameter missing from the root", [] (juce::XmlElement& x) { x.removeChildElement (parameterElement (x, "duck"), true); },
           [] (HalyardProcessor& p) { EXPECT_FLOAT_EQ (realValue (p, "duck"), 0.0f); } },
+        { "a parameter without its value", [] (juce::XmlElement& x) { parameterElement (x, "time")->removeAttribute ("value"); },
+          [] (HalyardProcessor& p) { EXPECT_FLOAT_EQ (realValue (p, "time"), 10.0f); } },
+        // The framework's tree takes the last element that names a parameter, whatever its tag.
+        { "a parameter named twice", [] (juce::XmlElement& x) { x.createNewChildElement ("OTHER")->setAttribute ("id", "lowcut"); },
+          [] (HalyardProcessor& p) { EXPECT_FLOAT_EQ (realValue (p, "lowcut"), 20.0f); } },
+        { "an element that names no parameter", [] (juce::XmlElement& x) { parameterElement (x, "mix")->setAttribute ("id", "mixx"); },
+          [] (HalyardProcessor& p) { EXPECT_FLOAT_EQ (parameter (p, "mix").getValue(), parameter (p, "mix").getDefaultValue()); } },
         { "an unknown identifier", [] (juce::XmlElement& x) { x.createNewChildElement ("PARAM")->setAttribute ("id", "future"); },
           [] (HalyardProcessor& p) { EXPECT_NE (parameterElement (*xmlOf (stateOf (p)), "future"), nullptr); } },
         { "slot 1", [] (juce::XmlElement& x) { x.getChildByName ("ABOTHER")->setAttribute ("slot", 1); },
@@ -358,6 +365,11 @@ TEST_F (DamagedBlock, IsReadAsFarAsItIsSound)
         c.check (processor);
         EXPECT_FALSE (processor.getMixLock());
         EXPECT_FALSE (processor.canUndo());
+
+        // What was read saves as a block that reads back to itself.
+        const auto saved = stateOf (processor);
+        restore (processor, saved);
+        EXPECT_TRUE (stateOf (processor) == saved);
     }
 }
 
@@ -378,3 +390,4 @@ TEST (StateBlock, AParameterTheBlockLeavesOutReturnsToItsDefaultAndTheHostIsTold
     EXPECT_FLOAT_EQ (realValue (processor, "bypass"), 0.0f);
     EXPECT_TRUE (host.changed.count (21) == 1 && host.changed.count (14) == 1);
 }
+
