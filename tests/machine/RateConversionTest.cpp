@@ -122,10 +122,10 @@ TEST (KaiserSinc, PeaksAtCentreAndVanishesAtZeroCrossingsAndEdge)
 
 TEST (Resampler, GainAtDcIsExactlyOne)
 {
-    const std::pair<double, double> conversions[] { { 44100, 48000 }, { 48000, 44100 }, { 96000, 48000 },
-                                                    { 48000, 96000 }, { 8000, 48000 },  { 48000, 8000 },
-                                                    { 22050, 48000 }, { 48000, 384000 } };
-    for (auto [from, to] : conversions)
+    const std::pair<double, double> rates[] { { 44100, 48000 }, { 48000, 44100 }, { 96000, 48000 },
+                                              { 48000, 96000 }, { 8000, 48000 },  { 48000, 8000 },
+                                              { 22050, 48000 }, { 48000, 384000 } };
+    for (auto [from, to] : rates)
     {
         Resampler<2> resampler;
         resampler.setUp (from, to);
