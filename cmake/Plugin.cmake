@@ -70,6 +70,14 @@ set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_au
     TARGET_DIRECTORY Velmora_LV2
     PROPERTIES COMPILE_DEFINITIONS lv2_descriptor=velmora_framework_lv2_descriptor)
 
+# The Standalone plays through a running JACK server as well as through ALSA. The framework's
+# audio device code, compiled once in the shared code, builds its JACK device type only with
+# JUCE_JACK (against JACK's headers; libjack itself is loaded when the program looks for a
+# server). The plug-in formats never open an audio device and do not link that code.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
+    TARGET_DIRECTORY Velmora
+    PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+
 # The framework's LV2 description needs mending (tools/lv2_description.cpp).
 add_dependencies(Velmora_LV2 lv2_description)
 add_custom_command(TARGET Velmora_LV2 POST_BUILD
