@@ -1,0 +1,451 @@
+"""Velmora's LV2 window inside jalv.gtk3, on a private X display and dummy JACK server.
+
+Usage: jalv_window.py --jalv PATH --lv2-dir DIR --picture-tool PATH --work DIR CASE
+
+Every case starts its own XSession (see xsession.py) and jalv with LV2_PATH at the built
+bundle's folder and a private HOME. CASES lists them; a case fails by raising AssertionError
+(or TimeoutError), and its screenshots and the hosts' output stay in the work folder.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from xsession import Picture, XSession, wait_until
+
+URI = "https://tarne.audio/plugins/velmora"
+
+# Window width by size menu item, and the height that goes with a width.
+SIZE_MENU = [50, 75, 100, 125, 150, 200]
+
+
+def size_for_percent(percent):
+    return (percent * 10, percent * 650 // 100)
+
+
+# Controls, as base-layout rectangles (x, y, width, height) at 1000 x 650.
+SIZE_PILL = (648.9, 28.3, 38.6, 34.7)
+PRESET_BOX = (326, 29.6, 317.7, 33.4)
+PRESET_NAME = (356, 29.6, 257.7, 33.4)   # the box without its arrows
+KNOB_0 = (48, 242, 132, 192)
+MIX_KNOB = (374, 515, 100, 115)
+POWER_PILL = (863, 535, 95, 42)
+EMPTY_PANEL_POINT = (940, 400)          # no control there
+
+# A resize from the size menu may take a few steps (the plug-in's request, the host's answer, the
+# embedding socket following); a feedback loop between plug-in and host runs on for dozens.
+MOST_CONFIGURES_PER_RESIZE = 6
+
+OPEN_CLOSE_CYCLES = 20
+
+JUCE_MENU_DEAF_SECONDS = 0.3
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return (x + w / 2, y + h / 2)
+
+
+class Jalv:
+    """One jalv.gtk3 process showing Velmora's window."""
+
+    def __init__(self, case, env=None):
+        self.case = case
+        self.session = case.session
+        self.process = case.session.spawn([case.options.jalv, URI], case.next_name("jalv"),
+                                          env=dict(case.jalv_env(), **(env or {})))
+        self.window = self.session.wait_for_window(pid=self.process.pid, timeout=40)
+        self.plugin = wait_until(self._find_plugin_window, 30, "Velmora's window inside jalv's")
+        # What jalv's window adds around the plug-in's: its menu bar.
+        self.frame = (self.window.width - self.plugin.width, self.window.height - self.plugin.height)
+
+    def _find_plugin_window(self):
+        # JUCE's window is the deepest of jalv's windows with the plug-in's aspect ratio.
+        if not self.process.running():
+            raise AssertionError(f"jalv ended ({self.process.popen.returncode}): {self.process.stderr()}")
+        candidates = [w for w in self.session.descendants(self.window.id)
+                      if w.width >= 400 and abs(w.height - w.width * 0.65) <= 1 and self.session.viewable(w.id)]
+        return candidates[-1] if candidates else None
+
+    def screenshot(self, name):
+        return self.session.screenshot(self.plugin.id, self.case.next_name(name))
+
+    def click(self, rect_or_point):
+        point = centre(rect_or_point) if len(rect_or_point) == 4 else rect_or_point
+        self.session.click(self.plugin.id, *point)
+
+    def focus(self):
+        """Gives jalv's window the X focus, as a click on its title bar would."""
+        if self.case.environment == "wm":
+            self.session.run("xdotool", "windowactivate", "--sync", str(self.window.id))
+        else:
+            self.session.run("xdotool", "windowfocus", "--sync", str(self.window.id))
+
+    def close(self):
+        """Closes jalv's window as the window manager does (Alt+F4 under openbox) or, without a
+        window manager, with the same WM_DELETE_WINDOW message, and checks that jalv then ends
+        with 0 and printed no X error or JUCE assertion."""
+        if self.case.environment == "wm":
+            self.focus()
+            self.session.key("alt+F4")
+        else:
+            self.session.close_window(self.window.id)
+        try:
+            code = self.process.wait(20)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("jalv did not quit within 20 s of its window's closing") from None
+        assert code == 0, f"jalv exited with {code}: {self.process.stderr()[-3000:]}"
+        problems = self.process.problems()
+        assert not problems, "jalv printed:\n" + "\n".join(problems)
+
+    def assert_size(self, size, what):
+        """Velmora's window gets `size`, and jalv's window fits around it as it did on opening."""
+        try:
+            self.session.wait_for_size(self.plugin.id, size)
+            self.session.wait_for_size(self.window.id, (size[0] + self.frame[0], size[1] + self.frame[1]))
+        except TimeoutError as error:
+            raise AssertionError(f"{what}: {error} (Velmora's window should be {size[0]} x {size[1]}, "
+                                 f"jalv's {self.frame[0]} x {self.frame[1]} larger)") from None
+
+    def menu_opens_on(self, *keys):
+        """Presses keys and returns the menu window they open, or None."""
+        before = {w.id for w in self.session.popups()}
+        self.session.key(*keys)
+        try:
+            return wait_until(lambda: [w for w in self.session.popups() if w.id not in before], 3, "a menu")[0]
+        except TimeoutError:
+            return None
+
+    def choose_preset(self, *keys):
+        """Opens jalv's Presets menu from the keyboard (F10, then Right) and chooses the item the
+        keys lead to (nothing is selected at first: Down goes to "Save Preset...", a third Down
+        to the first preset, Up to the last)."""
+        self.focus()
+        menu = self.menu_opens_on("F10")
+        assert menu, "F10 opens no menu in jalv's window"
+        self.session.key("Right", *keys, "Return")
+        wait_until(lambda: not self.session.viewable(menu.id), 10, "jalv's menu to close")
+
+
+class Case:
+    """A case's session: environment "wm" runs openbox and xsettingsd, "bare" neither; a dpi
+    other than 96 sets Xft.dpi through both X resources and xsettingsd."""
+
+    def __init__(self, options, environment="wm", dpi=96, extra_env=None):
+        self.options = options
+        self.environment = environment
+        self.work = options.work
+        self.names = {}
+        self.extra_env = extra_env or {}
+        self.lv2_path = os.path.abspath(options.lv2_dir)
+        self.session = XSession(os.path.join(self.work, "session"), window_manager=environment == "wm",
+                                xsettings_dpi=dpi if environment == "wm" or dpi != 96 else None,
+                                xrdb_dpi=dpi if dpi != 96 else None, jack=True)
+
+    def next_name(self, stem):
+        self.names[stem] = self.names.get(stem, 0) + 1
+        return f"{stem}-{self.names[stem]}"
+
+    def jalv_env(self):
+        return dict({"LV2_PATH": self.lv2_path}, **self.extra_env)
+
+    def reference(self, name, *settings):
+        """The editor rig's picture of the window at 100 % with the given settings."""
+        path = os.path.join(self.work, f"reference {name}.png")
+        subprocess.run([self.options.picture_tool, path, *settings], check=True, timeout=60)
+        return Picture.load(path)
+
+    def preset_references(self):
+        """The editor rig's picture of the window for each factory preset, by name."""
+        folder = os.path.join(self.work, "preset references")
+        subprocess.run([self.options.picture_tool, "--every-preset", folder], check=True, timeout=120)
+        return {name[:-4]: Picture.load(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
+
+
+def assert_matches(seen, expected, what):
+    difference = expected.difference(seen)
+    print(f"{what}: {difference}")
+    assert difference.matches(), f"{what} does not match the editor rig's picture: {difference}"
+
+
+def wait_for_match(take, expected, what, timeout=10):
+    """Takes pictures until one matches `expected` (the window paints changes at its next
+    refresh), and fails with the last picture's difference when none does."""
+    last = []
+
+    def matched():
+        last[:] = [take()]
+        return expected.matches(last[0])
+    try:
+        wait_until(matched, timeout, what)
+    except TimeoutError:
+        pass
+    assert_matches(last[0], expected, what)
+
+
+# --- cases -----------------------------------------------------------------------------------
+
+def opens_at_base_size(case):
+    """The window opens in jalv's at 1000 x 650 at 96 dpi and looks as the editor rig paints it."""
+    jalv = Jalv(case)
+    assert (jalv.plugin.width, jalv.plugin.height) == (1000, 650), f"opened at {jalv.plugin.size}"
+    assert jalv.frame[0] == 0, f"jalv's window is {jalv.window.size}, not as wide as Velmora's"
+    wait_for_match(lambda: jalv.screenshot("open"), case.reference("default"), "the opened window")
+    jalv.close()
+
+
+def size_menu(case):
+    """Each item of the size menu gives Velmora's window, and jalv's around it, that size, each
+    in a few configure steps, not a run of them."""
+    jalv = Jalv(case)
+    jalv.assert_size((1000, 650), "opened")
+    failures = []
+    for percent in [125, 50, 200, 75, 150, 100]:
+        watch = jalv.session.watch_configure(jalv.plugin.id)
+        try:
+            choose_window_size(jalv, percent)
+            jalv.assert_size(size_for_percent(percent), f"{percent} % chosen")
+        except (AssertionError, TimeoutError) as error:
+            failures.append(str(error))
+        finally:
+            settle_configures(watch)
+            sizes = watch.sizes()
+            watch.stop()
+        print(f"{percent} %: {len(sizes)} ConfigureNotify events on Velmora's window, sizes {sizes}")
+        if len(sizes) > MOST_CONFIGURES_PER_RESIZE:
+            failures.append(f"{percent} %: a run of {len(sizes)} resizes (sizes {sizes})")
+    assert not failures, "\n".join(failures)
+    jalv.close()
+
+
+def choose_window_size(jalv, percent):
+    """Clicks the size pill and then the menu item for `percent`."""
+    session = jalv.session
+    before = {w.id for w in session.popups()}
+    jalv.click(SIZE_PILL)
+    menu = wait_until(lambda: [w for w in session.popups() if w.id not in before], 10, "the size menu")[0]
+    seen_at = time.monotonic()
+    menu = session.geometry(menu.id)
+    # Six items of equal height fill the menu but for a thin border.
+    item_y = menu.y + round(menu.height * (SIZE_MENU.index(percent) + 0.5) / len(SIZE_MENU))
+    unhovered = session.screenshot(menu.id, jalv.case.next_name("size menu"))
+    session.run("xdotool", "mousemove", "--sync", str(menu.x + menu.width // 2), str(item_y))
+    wait_until(lambda: session.screenshot(menu.id, jalv.case.next_name("size menu")).rgb != unhovered.rgb, 10,
+               "the size menu to light the item under the mouse")
+    # The framework's menus take no click in their first quarter second (so that the click that
+    # opened them cannot choose an item).
+    wait_until(lambda: time.monotonic() - seen_at > JUCE_MENU_DEAF_SECONDS, 1, "the menu to take clicks")
+    session.run("xdotool", "click", "1")
+    wait_until(lambda: not session.viewable(menu.id), 10, "the size menu to close")
+
+
+def settle_configures(watch, quiet_seconds=0.5):
+    """Waits until a watched window has had no configure event for a while, or has had so many
+    that it is plainly in a loop."""
+    last = [len(watch.sizes()), time.monotonic()]
+
+    def quiet():
+        count = len(watch.sizes())
+        if count != last[0]:
+            last[:] = [count, time.monotonic()]
+        return time.monotonic() - last[1] > quiet_seconds or count > 4 * MOST_CONFIGURES_PER_RESIZE
+    wait_until(quiet, 20, "the resizes to stop")
+
+
+def open_close_cycles(case):
+    """jalv starts and quits 20 times with Velmora's window: every time the window shows painted
+    at 1000 x 650, jalv exits with 0 and prints no X error or JUCE assertion."""
+    for cycle in range(1, OPEN_CLOSE_CYCLES + 1):
+        jalv = Jalv(case)
+        try:
+            jalv.assert_size((1000, 650), f"cycle {cycle}")
+            wait_until(lambda: jalv.screenshot("cycle").distinct_colours() > 1000, 10, "a painted window")
+            jalv.close()
+        except (AssertionError, TimeoutError) as error:
+            raise AssertionError(f"cycle {cycle}: {error}") from None
+        finally:
+            jalv.process.stop()
+
+
+def host_parameter_change(case):
+    """A parameter the host changes while the window is open shows at the window's next refresh.
+
+    jalv.gtk3 shows no controls of its own beside a plug-in's window and reads no commands, and
+    Velmora's parameters are LV2 parameters, not control ports, so the one way jalv changes one
+    while the window is open is a preset: here a preset in the private HOME holding the default
+    settings but MIX, the only preset of a copy of the bundle without the factory presets (so that
+    it is the first item of jalv's Presets menu)."""
+    case.lv2_path = stage_bundle_with_one_preset(case, "Host sets MIX", "mix=0.75")
+    jalv = Jalv(case)
+    jalv.assert_size((1000, 650), "opened")
+    default, expected = case.reference("default"), case.reference("mix 0.75", "mix=0.75")
+    assert not expected.crop_base(*MIX_KNOB).matches(default.crop_base(*MIX_KNOB)), \
+        "the editor rig draws the MIX knob at 0.75 as at its default"
+    wait_for_match(lambda: jalv.screenshot("before").crop_base(*MIX_KNOB), default.crop_base(*MIX_KNOB),
+                   "the MIX knob before the change")
+    jalv.choose_preset("Down", "Down", "Down")
+    wait_for_match(lambda: jalv.screenshot("after").crop_base(*MIX_KNOB), expected.crop_base(*MIX_KNOB),
+                   "the MIX knob after the host's change")
+    jalv.close()
+
+
+def stage_bundle_with_one_preset(case, label, *settings):
+    """Makes a folder for LV2_PATH with Velmora.lv2 but its factory presets, and one preset
+    made by the plug-in's own code; returns the folder."""
+    folder = os.path.join(case.work, "lv2")
+    built = os.path.join(case.lv2_path, "Velmora.lv2")
+    bundle = os.path.join(folder, "Velmora.lv2")
+    os.makedirs(bundle)
+    for name in os.listdir(built):
+        if name not in ("manifest.ttl", "presets.ttl"):
+            os.symlink(os.path.join(built, name), os.path.join(bundle, name))
+    with open(os.path.join(built, "manifest.ttl")) as f:
+        manifest = f.read().split("# Factory presets")[0]
+    state = subprocess.run([case.options.picture_tool, "--state-string", label, *settings], check=True,
+                           capture_output=True, text=True, timeout=60).stdout.strip()
+    preset = f"{URI}/presets/window-test"
+    description = (f"<{preset}>\n\ta pset:Preset ;\n\tlv2:appliesTo <{URI}> ;\n\trdfs:label \"{label}\" ;\n")
+    with open(os.path.join(bundle, "manifest.ttl"), "w") as f:
+        f.write(manifest + description + "\trdfs:seeAlso <presets.ttl> .\n")
+    with open(os.path.join(bundle, "presets.ttl"), "w") as f:
+        f.write("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                + description + f"\tstate:state [\n\t\t<{URI}:StateString> \"{state}\"\n\t] .\n")
+    return folder
+
+
+def preset_menu(case):
+    """A factory preset chosen in jalv's Presets menu shows its name in the window's preset box,
+    and the window then looks as the editor rig paints it with that preset.
+
+    jalv lists the presets in no fixed order, so the test chooses the first and the last item
+    and tells the preset the window shows by its preset box, which must match the editor rig's
+    box of exactly one preset, and a different one each time."""
+    references = case.preset_references()
+    assert len(references) == 43, f"the editor rig paints {len(references)} factory presets, not 43"
+    jalv = Jalv(case)
+    jalv.assert_size((1000, 650), "opened")
+    shown = []
+    for item, keys in [("the first preset", ("Down", "Down", "Down")), ("the last preset", ("Up",))]:
+        jalv.choose_preset(*keys)
+        name = wait_until(lambda: preset_shown(jalv, references, shown), 10,
+                          f"the preset box to show a preset other than {shown or ['Default']} after choosing {item}")
+        print(f"{item} of jalv's menu: the window shows {name!r}")
+        wait_for_match(lambda: jalv.screenshot("preset"), references[name], f"the window with {name!r}")
+        shown.append(name)
+    jalv.close()
+
+
+def preset_shown(jalv, references, not_these):
+    """The one preset whose box matches the window's, if it is none of `not_these`."""
+    box = jalv.screenshot("preset box").crop_base(*PRESET_BOX)
+    matching = [name for name, picture in references.items() if picture.crop_base(*PRESET_BOX).matches(box)]
+    return matching[0] if len(matching) == 1 and matching[0] not in not_these and matching[0] != "Default" else None
+
+
+def f10_after_clicks(case):
+    """After a click on a knob, a pill or the preset box, F10 still opens jalv's menu: the window
+    hands the keyboard back to its host."""
+    jalv = Jalv(case)
+    jalv.assert_size((1000, 650), "opened")
+    session = jalv.session
+    jalv.focus()
+    assert close_menu(jalv, jalv.menu_opens_on("F10")), "F10 opens no menu even before a click into Velmora"
+
+    failures = []
+    for what, rect in [("a knob", KNOB_0), ("a pill button", POWER_PILL), ("the preset box", PRESET_NAME)]:
+        before = {w.id for w in session.popups()}
+        jalv.click(rect)
+        if what == "the preset box":
+            menu = wait_until(lambda: [w for w in session.popups() if w.id not in before], 10, "the preset menu")[0]
+            session.key("Escape")
+            if not gone(session, menu.id):
+                jalv.click(EMPTY_PANEL_POINT)
+                wait_until(lambda: gone(session, menu.id), 10, "the preset menu to close")
+        if not close_menu(jalv, jalv.menu_opens_on("F10")):
+            failures.append(f"after a click on {what} F10 opens no menu "
+                            f"(the X focus is on {session.focused_window():#x}, "
+                            f"Velmora's window is {jalv.plugin.id:#x}, jalv's {jalv.window.id:#x})")
+    assert not failures, "\n".join(failures)
+    jalv.close()
+
+
+def close_menu(jalv, menu):
+    """Closes a menu jalv opened with Escape; tells whether there was one."""
+    if menu is None:
+        return False
+    jalv.session.key("Escape")
+    wait_until(lambda: gone(jalv.session, menu.id), 10, "jalv's menu to close")
+    return True
+
+
+def gone(session, window, timeout=2):
+    try:
+        wait_until(lambda: not session.viewable(window), timeout, "the window to close")
+        return True
+    except TimeoutError:
+        return False
+
+
+def scale_for_dpi(dpi, size):
+    def run(case):
+        """At a higher Xft.dpi (X resources and XSETTINGS), Velmora's window opens at the size
+        for that dpi, and its size menu still gives 100 % = 1000 x 650."""
+        jalv = Jalv(case)
+        try:
+            jalv.session.wait_for_size(jalv.plugin.id, size)
+        except TimeoutError as error:
+            raise AssertionError(f"at {dpi} dpi Velmora's window does not open at {size}: {error}") from None
+        choose_window_size(jalv, 100)
+        jalv.assert_size((1000, 650), "100 % chosen")
+        jalv.close()
+    return run
+
+
+CASES = {
+    "opens_at_base_size:wm": (opens_at_base_size, dict(environment="wm")),
+    "opens_at_base_size:bare": (opens_at_base_size, dict(environment="bare")),
+    "size_menu": (size_menu, {}),
+    "open_close_cycles:wm": (open_close_cycles, dict(environment="wm")),
+    "open_close_cycles:bare": (open_close_cycles, dict(environment="bare")),
+    "host_parameter_change": (host_parameter_change, {}),
+    "preset_menu": (preset_menu, {}),
+    "f10_after_clicks": (f10_after_clicks, {}),
+    "scale_192_dpi": (scale_for_dpi(192, (2000, 1300)), dict(dpi=192, extra_env={"GDK_SCALE": "2"})),
+    "scale_144_dpi": (scale_for_dpi(144, (1500, 975)), dict(dpi=144)),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--jalv", default="jalv.gtk3")
+    parser.add_argument("--lv2-dir", required=True, help="the folder holding Velmora.lv2")
+    parser.add_argument("--picture-tool", required=True, help="the window_picture program")
+    parser.add_argument("--work", required=True, help="a folder for screenshots and logs")
+    parser.add_argument("case", choices=sorted(CASES))
+    options = parser.parse_args()
+
+    shutil.rmtree(options.work, ignore_errors=True)
+    os.makedirs(options.work)
+    run, settings = CASES[options.case]
+    case = Case(options, **settings)
+    started = time.monotonic()
+    with case.session:
+        try:
+            run(case)
+        except (AssertionError, TimeoutError) as error:
+            print(f"FAILED {options.case}: {error}\n(screenshots and logs in {options.work})")
+            return 1
+        finally:
+            print(f"{options.case} took {time.monotonic() - started:.1f} s")
+    print(f"PASSED {options.case}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
