@@ -1,0 +1,30 @@
+# Velmora's window inside Ardour 7.3's GUI, VST3 and LV2 (ardour_window.py; included from this
+# folder's CMakeLists.txt, after window_picture and Python3).
+find_program(ARDOUR_LUA_FOR_WINDOW ardour7-lua REQUIRED)
+
+# case name -> timeout in seconds
+set(ardour_cases
+    opens_at_base_size 120
+    size_menu 180
+    hide_cycles:wm 180
+    hide_cycles:bare 180
+    hide_cycles:wm_no_xsettings 180
+    hide_cycles:bare_xsettings 180
+    destroy_cycles:wm 300
+    destroy_cycles:bare 300)
+foreach(format VST3 LV2)
+    set(cases ${ardour_cases})
+    while(cases)
+        list(POP_FRONT cases case timeout)
+        string(TOLOWER "${format}" lower_format)
+        string(REPLACE ":" "_" test_name "window_ardour_${lower_format}_${case}")
+        add_test(NAME ${test_name}
+                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/ardour_window.py
+                         --vst3 ${VELMORA_VST3_BUNDLE} --lv2 ${VELMORA_LV2_BUNDLE}
+                         --daw-scripts ${CMAKE_SOURCE_DIR}/tests/daw
+                         --picture-tool $<TARGET_FILE:window_picture>
+                         --work ${CMAKE_CURRENT_BINARY_DIR}/ardour/${test_name} ${format} ${case})
+        set_tests_properties(${test_name} PROPERTIES LABELS window TIMEOUT ${timeout})
+    endwhile()
+endforeach()
+add_dependencies(window_picture Velmora_VST3)

@@ -1,0 +1,355 @@
+"""Velmora's window inside Ardour 7.3's own GUI (VST3 and LV2), on a private X display.
+
+Usage: ardour_window.py --vst3 BUNDLE --lv2 BUNDLE --daw-scripts DIR --picture-tool PATH --work DIR CASE
+
+Every case starts its own XSession (see xsession.py), a private HOME with the built bundles
+installed as a user installs them, a session with Velmora on a track made by ardour7-lua through
+the DAW tests' scripts (tests/daw), and Ardour's GUI on that session, its engine the Dummy
+backend. The window is opened as a user opens it, by a double-click on Velmora in the mixer
+strip, and closed as a window manager's close button closes it (WM_DELETE_WINDOW). A case fails
+by raising AssertionError (or TimeoutError); screenshots and Ardour's output stay in the work
+folder.
+
+What keeps Ardour's GUI free of dialogs (ARDOUR_CONFIG below): `.a7` in its config folder (no
+first-run wizard), RC options hide-dummy-backend=0 and try-autostart-engine=1 with a saved
+Audio/MIDI Setup state for "None (Dummy)" (no engine dialog), and the session's file, not its
+folder, on the command line (no session dialog).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+from jalv_window import (MIX_KNOB, KNOB_0, POWER_PILL, PRESET_BOX, SIZE_MENU, assert_matches,
+                         choose_window_size, settle_configures, size_for_percent, wait_for_match,
+                         MOST_CONFIGURES_PER_RESIZE)
+from xsession import Picture, XSession, wait_until
+
+ARDOUR = "/usr/lib/ardour7/ardour-7.3.0~ds0"
+ARDOUR_LUA = "ardour7-lua"
+VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
+# What /usr/bin/ardour sets before it runs the binary.
+ARDOUR_ENV = {"GTK_PATH": "/etc/ardour7:/usr/lib/ardour7", "LD_LIBRARY_PATH": "/usr/lib/ardour7",
+              "ARDOUR_DATA_PATH": "/usr/share/ardour7", "ARDOUR_CONFIG_PATH": "/etc/ardour7",
+              "ARDOUR_DLL_PATH": "/usr/lib/ardour7", "VAMP_PATH": "/usr/lib/ardour7/vamp",
+              "UBUNTU_MENUPROXY": ""}
+
+RC_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+               sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0"
+               lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+"""
+
+# plugin-gui-behavior: PluginGUIHide (Ardour's default: closing hides the window) or
+# PluginGUIDestroyAny (closing destroys it). font-scale: the interface scale, 1024 per percent.
+UI_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <UI>
+    <Option name="plugin-gui-behavior" value="{behaviour}"/>
+    <Option name="font-scale" value="{font_scale}"/>
+  </UI>
+</Ardour>
+"""
+
+PLUGIN_WINDOW_NAME = r"Velmora \(by"
+EDITOR_WINDOW_NAME = r"^daw - Ardour$"
+
+
+
+def entry_red(r, g, b):
+    """Velmora's entry in the strip's processor box is filled with a gradient of dull red (Ardour's
+    default theme, a plug-in before the fader); no other part of the mixer page has it (hovered,
+    it turns to a greyer red, still within these bounds)."""
+    return 60 <= r <= 160 and r - g >= 25 and r > 1.3 * g and abs(g - b) <= 12
+
+HIDE_CYCLES = 20
+DESTROY_CYCLES = 50
+# Ardour's resident memory may grow while the first cycles warm caches (fonts, pictures, the
+# window's image); after that a leak of the window's image (1000 x 650 x 4 bytes = 2.5 MB) or of
+# its peer would add megabytes every cycle. Allowed: 8 MB over the cycles after the first five,
+# well under one image per three cycles, and above the allocator's noise seen (about 2 MB).
+WARM_UP_CYCLES = 5
+MEMORY_GROWTH_KB = 8 * 1024
+
+
+class Ardour:
+    """Ardour's GUI on a session with Velmora in `plugin_format` on the track "Source"."""
+
+    def __init__(self, case):
+        self.case = case
+        self.session = case.session
+        self.home = self.session.env["HOME"]
+        self._install()
+        folder = self._make_session()
+        self.process = self.session.spawn([ARDOUR, os.path.join(folder, "daw.ardour")], case.next_name("ardour"),
+                                          env=ARDOUR_ENV)
+        self.editor = self._wait_for(lambda: self._first(EDITOR_WINDOW_NAME), 90, "Ardour's editor window")
+        self.toplevel = None   # Ardour's plug-in window
+        self.plugin = None     # JUCE's window inside it
+        self._show_mixer()
+
+    # --- setting up ------------------------------------------------------------------------
+
+    def _install(self):
+        vst3 = os.path.join(self.home, ".vst3", "Velmora.vst3")
+        lv2 = os.path.join(self.home, ".lv2", "Velmora.lv2")
+        for source, target in ((self.case.options.vst3, vst3), (self.case.options.lv2, lv2)):
+            if not os.path.exists(target):
+                os.makedirs(os.path.dirname(target), exist_ok=True)
+                # -a keeps the times: Ardour trusts its VST3 cache only when newer than the binary.
+                subprocess.run(["cp", "-a", source, target], check=True, timeout=60)
+        subprocess.run([VST3_SCANNER, "-q", vst3], env=dict(self.session.env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
+                       check=True, timeout=60, capture_output=True)
+        config = os.path.join(self.home, ".config", "ardour7")
+        os.makedirs(config, exist_ok=True)
+        open(os.path.join(config, ".a7"), "w").close()
+        with open(os.path.join(config, "config"), "w") as f:
+            f.write(RC_CONFIG)
+        with open(os.path.join(config, "ui_config"), "w") as f:
+            f.write(UI_CONFIG.format(behaviour=self.case.behaviour, font_scale=1024 * self.case.scale_percent))
+
+    def _make_session(self):
+        folder = os.path.join(self.case.work, "sessions", self.case.next_name(self.case.plugin_format))
+        shutil.rmtree(folder, ignore_errors=True)
+        scripts = self.case.options.daw_scripts
+        result = subprocess.run([ARDOUR_LUA, os.path.join(scripts, "make_session.lua"), os.path.join(scripts, "daw.lua"),
+                                 folder, "48000", "0", self.case.plugin_format],
+                                env=dict(self.session.env, DISPLAY=""), capture_output=True, text=True, timeout=90)
+        assert "velmora done" in result.stdout, f"ardour7-lua made no session:\n{result.stdout}\n{result.stderr}"
+        return folder
+
+    # --- windows ---------------------------------------------------------------------------
+
+    def _first(self, name):
+        found = self.session.search(name=name)
+        return self.session.geometry(found[0]) if found else None
+
+    def _wait_for(self, condition, timeout, what):
+        def checked():
+            self.assert_alive()
+            return condition()
+        return wait_until(checked, timeout, what)
+
+    def assert_alive(self):
+        if not self.process.running():
+            raise AssertionError(f"Ardour ended ({self.process.popen.returncode}):\n{self.output_tail()}")
+
+    def output_tail(self, lines=40):
+        text = (self.process.stdout() + self.process.stderr()).splitlines()
+        return "\n".join(text[-lines:])
+
+    def focus_editor(self):
+        if self.case.window_manager:
+            self.session.run("xdotool", "windowactivate", "--sync", str(self.editor.id), check=False)
+        self.session.run("xdotool", "windowfocus", "--sync", str(self.editor.id), check=False)
+
+    def _show_mixer(self):
+        self.focus_editor()
+        self.session.key("alt+m")
+        self.entry = self._wait_for(self._find_entry, 30, "Velmora's entry in the mixer strip")
+
+    def _find_entry(self):
+        """The centre, on the root window, of Velmora's entry in the processor box, or None."""
+        self.editor = self.session.geometry(self.editor.id)
+        picture = self.session.screenshot(self.editor.id, "mixer")
+        rows = {}
+        for y in range(picture.height):
+            row = picture.rgb[y * picture.width * 3:(y + 1) * picture.width * 3]
+            xs = [x for x in range(picture.width) if entry_red(row[3 * x], row[3 * x + 1], row[3 * x + 2])]
+            if len(xs) > 30:
+                rows[y] = (min(xs), max(xs))
+        if len(rows) < 6:
+            return None
+        top = min(rows)
+        band = [y for y in rows if y - top < 40]
+        left = min(rows[y][0] for y in band)
+        right = max(rows[y][1] for y in band)
+        return (self.editor.x + (left + right) // 2, self.editor.y + (min(band) + max(band)) // 2)
+
+    def open_plugin_window(self):
+        """Double-clicks Velmora's entry and waits for its window; returns JUCE's window."""
+        # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
+        self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
+                         "click", "--repeat", "2", "--delay", "80", "1")
+        self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), 30, "Velmora's window in Ardour")
+        self.plugin = self._wait_for(self._find_plugin_window, 30, "JUCE's window inside Ardour's")
+        return self.plugin
+
+    def _find_plugin_window(self):
+        # JUCE's window is the deepest of Ardour's plug-in windows with the plug-in's aspect ratio.
+        candidates = [w for w in self.session.descendants(self.toplevel.id)
+                      if w.width >= 400 and abs(w.height - w.width * 0.65) <= 1 and self.session.viewable(w.id)]
+        return candidates[-1] if candidates else None
+
+    def close_plugin_window(self):
+        """Closes Ardour's plug-in window as a close button does, and waits until it is gone
+        from the screen."""
+        self.session.close_window(self.toplevel.id)
+        self._wait_for(lambda: not self.session.search(name=PLUGIN_WINDOW_NAME), 20, "the plug-in window to close")
+        self.toplevel = self.plugin = None
+
+    def screenshot(self, name):
+        return self.session.screenshot(self.plugin.id, self.case.next_name(name))
+
+    def click(self, rect_or_point):
+        point = centre(rect_or_point) if len(rect_or_point) == 4 else rect_or_point
+        self.session.click(self.plugin.id, *point)
+
+    def problems(self):
+        return self.process.problems()
+
+    def stop(self):
+        self.process.stop()
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return (x + w / 2, y + h / 2)
+
+
+class Case:
+    """A case's session. window_manager runs openbox; xsettings runs xsettingsd at 96 dpi."""
+
+    def __init__(self, options, plugin_format, behaviour="PluginGUIHide", window_manager=True, xsettings=True,
+                 scale_percent=100, screen="1920x1080x24"):
+        self.options = options
+        self.plugin_format = plugin_format
+        self.behaviour = behaviour
+        self.window_manager = window_manager
+        self.scale_percent = scale_percent
+        self.work = options.work
+        self.names = {}
+        self.session = XSession(os.path.join(self.work, "session"), screen=screen, window_manager=window_manager,
+                                xsettings_dpi=96 if xsettings else None)
+
+    def next_name(self, stem):
+        self.names[stem] = self.names.get(stem, 0) + 1
+        return f"{stem}-{self.names[stem]}"
+
+    def reference(self, name, *settings):
+        path = os.path.join(self.work, f"reference {name}.png")
+        subprocess.run([self.options.picture_tool, path, *settings], check=True, timeout=60)
+        return Picture.load(path)
+
+
+# --- cases -------------------------------------------------------------------------------------
+
+def opens_at_base_size(case):
+    """Velmora's window opens in Ardour's at 1000 x 650 and looks as the editor rig paints it."""
+    ardour = Ardour(case)
+    plugin = ardour.open_plugin_window()
+    assert plugin.size == (1000, 650), f"opened at {plugin.size}"
+    wait_for_match(lambda: ardour.screenshot("open"), case.reference("default"), "the opened window")
+
+
+def size_menu(case):
+    """Each item of the size menu gives Velmora's window, and Ardour's socket around it, that
+    size, in a few configure steps, not a run of them."""
+    ardour = Ardour(case)
+    ardour.open_plugin_window()
+    failures = []
+    for percent in [125, 50, 200, 75, 150, 100]:
+        watch = ardour.session.watch_configure(ardour.plugin.id)
+        try:
+            choose_window_size(ardour, percent)
+            ardour.session.wait_for_size(ardour.plugin.id, size_for_percent(percent))
+        except (AssertionError, TimeoutError) as error:
+            failures.append(f"{percent} %: {error}")
+        finally:
+            settle_configures(watch)
+            sizes = watch.sizes()
+            watch.stop()
+        print(f"{percent} %: {len(sizes)} ConfigureNotify events on Velmora's window, sizes {sizes}")
+        if len(sizes) > MOST_CONFIGURES_PER_RESIZE:
+            failures.append(f"{percent} %: a run of {len(sizes)} resizes (sizes {sizes})")
+        socket = ardour.session.geometry(ardour.session.descendants(ardour.toplevel.id)[0].id)
+        print(f"{percent} %: Ardour's socket {socket.size if socket else None}")
+    assert not failures, "\n".join(failures)
+    ardour.assert_alive()
+
+
+def open_close_cycles(cycles, check_memory):
+    def run(case):
+        """Velmora's window closes and reopens `cycles` times: Ardour lives on, the window shows
+        painted at 1000 x 650 every time, Ardour prints no X error or JUCE assertion, and (with
+        windows hidden, not destroyed) its memory stays flat."""
+        ardour = Ardour(case)
+        memory = []
+        for cycle in range(1, cycles + 1):
+            try:
+                plugin = ardour.open_plugin_window()
+                assert plugin.size == (1000, 650), f"opened at {plugin.size}"
+                wait_until(lambda: ardour.screenshot("cycle").distinct_colours() > 1000, 10, "a painted window")
+                ardour.close_plugin_window()
+            except (AssertionError, TimeoutError) as error:
+                raise AssertionError(f"cycle {cycle} of {cycles}: {error}") from None
+            memory.append(ardour.process.memory_kb())
+        print("VmRSS by cycle (kB):", memory)
+        problems = ardour.problems()
+        assert not problems, "Ardour printed:\n" + "\n".join(problems)
+        if check_memory:
+            growth = memory[-1] - memory[WARM_UP_CYCLES - 1]
+            assert growth <= MEMORY_GROWTH_KB, (f"Ardour grew by {growth} kB over cycles {WARM_UP_CYCLES}..{cycles} "
+                                                f"(bound {MEMORY_GROWTH_KB} kB): {memory}")
+    return run
+
+
+CASES = {
+    "opens_at_base_size": (opens_at_base_size, {}),
+    "size_menu": (size_menu, {}),
+    "hide_cycles:wm": (open_close_cycles(HIDE_CYCLES, True), {}),
+    "hide_cycles:bare": (open_close_cycles(HIDE_CYCLES, True), dict(window_manager=False, xsettings=False)),
+    "hide_cycles:wm_no_xsettings": (open_close_cycles(HIDE_CYCLES, True), dict(xsettings=False)),
+    "hide_cycles:bare_xsettings": (open_close_cycles(HIDE_CYCLES, True), dict(window_manager=False)),
+    "destroy_cycles:wm": (open_close_cycles(DESTROY_CYCLES, False), dict(behaviour="PluginGUIDestroyAny")),
+    "destroy_cycles:bare": (open_close_cycles(DESTROY_CYCLES, False),
+                            dict(behaviour="PluginGUIDestroyAny", window_manager=False, xsettings=False)),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--vst3", required=True, help="the built Velmora.vst3")
+    parser.add_argument("--lv2", required=True, help="the built Velmora.lv2")
+    parser.add_argument("--daw-scripts", required=True, help="tests/daw, with make_session.lua and daw.lua")
+    parser.add_argument("--picture-tool", required=True, help="the window_picture program")
+    parser.add_argument("--work", required=True, help="a folder for screenshots and logs")
+    parser.add_argument("format", choices=["VST3", "LV2"])
+    parser.add_argument("case", choices=sorted(CASES))
+    options = parser.parse_args()
+    shutil.rmtree(options.work, ignore_errors=True)
+    os.makedirs(options.work)
+    run, settings = CASES[options.case]
+    case = Case(options, options.format, **settings)
+    started = time.monotonic()
+    try:
+        with case.session:
+            run(case)
+    except (AssertionError, TimeoutError) as error:
+        print(f"FAILED {options.format} {options.case} after {time.monotonic() - started:.0f} s: {error}\n"
+              f"(screenshots and logs in {options.work})", file=sys.stderr)
+        return 1
+    print(f"passed {options.format} {options.case} in {time.monotonic() - started:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
