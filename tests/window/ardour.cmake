@@ -11,7 +11,9 @@ set(ardour_cases
     hide_cycles:wm_no_xsettings 180
     hide_cycles:bare_xsettings 180
     destroy_cycles:wm 300
-    destroy_cycles:bare 300)
+    destroy_cycles:bare 300
+    space_after_clicks 120
+    scale_200 150)
 foreach(format VST3 LV2)
     set(cases ${ardour_cases})
     while(cases)

@@ -312,6 +312,109 @@ def open_close_cycles(cycles, check_memory):
     return run
 
 
+# The primary clock in Ardour's editor toolbar, relative to the editor window at 100 % (it
+# shows bars and beats, whose ticks change many times a second while the transport rolls).
+CLOCK = (506, 33, 148, 20)
+# Velmora's preset box's left arrow: a click steps the preset and opens no menu.
+PRESET_ARROW = (341, 46)
+
+
+def clock_picture(ardour):
+    x, y, w, h = CLOCK
+    s = ardour.case.scale_percent / 100
+    path = os.path.join(ardour.case.work, "clock.png")
+    ardour.session.run("import", "-window", "root", "-crop",
+                       f"{round(w * s)}x{round(h * s)}+{ardour.editor.x + round(x * s)}+{ardour.editor.y + round(y * s)}", path)
+    return Picture.load(path)
+
+
+def rolling(ardour, timeout=3):
+    """Whether Ardour's transport rolls: its clock changes within `timeout` seconds."""
+    first = clock_picture(ardour)
+    try:
+        wait_until(lambda: clock_picture(ardour).rgb != first.rgb, timeout, "the clock to move")
+        return True
+    except TimeoutError:
+        return False
+
+
+def space_toggles_transport(ardour):
+    """Presses space twice; returns what went wrong, or None when the transport started and stopped."""
+    ardour.session.key("space")
+    if not rolling(ardour):
+        return "space did not start the transport"
+    ardour.session.key("space")
+    try:
+        wait_until(lambda: not rolling(ardour, timeout=0.5), 5, "the transport to stop")
+    except TimeoutError:
+        return "space started the transport but did not stop it"
+    return None
+
+
+def space_after_clicks(case):
+    """After a click on a knob, a pill button or the preset box in Velmora's window, the space bar
+    still starts and stops Ardour's transport (it does with the editor focused: checked first)."""
+    ardour = Ardour(case)
+    ardour.open_plugin_window()
+    # Ardour's editor toolbar stays in sight: the plug-in window moves below it.
+    ardour.session.run("xdotool", "windowmove", "--sync", str(ardour.toplevel.id), str(ardour.editor.x),
+                       str(ardour.editor.y + round(120 * case.scale_percent / 100)), check=False)
+    ardour.focus_editor()
+    failure = space_toggles_transport(ardour)
+    assert failure is None, f"with Ardour's editor focused: {failure} (the test cannot see the transport)"
+    failures = []
+    for what, target in (("a knob", centre(KNOB_0)), ("a pill button", centre(POWER_PILL)),
+                         ("the preset box", PRESET_ARROW)):
+        ardour.click(target)
+        failure = space_toggles_transport(ardour)
+        print(f"after a click on {what}: {failure or 'space starts and stops the transport'}")
+        if failure:
+            failures.append(f"after a click on {what}: {failure} (X focus on {ardour.session.focused_window():#x}, "
+                            f"Velmora's window {ardour.plugin.id:#x}, Ardour's {ardour.toplevel.id:#x})")
+    ardour.assert_alive()
+    assert not failures, "\n".join(failures)
+
+
+def share_of_doubled_blocks(picture):
+    """The share of 2 x 2 pixel blocks whose four pixels are the same: near 1 for a picture
+    painted at half size and doubled, much lower for one painted at full size."""
+    same = total = 0
+    row = picture.width * 3
+    for y in range(0, picture.height - 1, 2):
+        for x in range(0, picture.width - 1, 2):
+            a = y * row + x * 3
+            top = picture.rgb[a:a + 6]
+            bottom = picture.rgb[a + row:a + row + 6]
+            total += 1
+            same += top == bottom and top[:3] == top[3:]
+    return same / total
+
+
+# A window painted at 2000 x 1300 from vectors has most 2 x 2 blocks uneven at the edges of text,
+# knobs and gradients; Velmora's panel doubled from 1000 x 650 has all of them even. Measured on
+# the sharp window: well under this bound.
+MOST_DOUBLED_SHARE = 0.9
+
+
+def scale_200(case):
+    """At Ardour's 200 % interface scale Velmora's window opens at 2000 x 1300, painted sharp, and
+    on a 1920 x 1080 screen the size menu's 50 % makes it fit."""
+    ardour = Ardour(case)
+    plugin = ardour.open_plugin_window()
+    assert plugin.size == (2000, 1300), f"opened at {plugin.size} at 200 %"
+    picture = wait_until(lambda: (p := ardour.screenshot("scaled")).distinct_colours() > 1000 and p, 10, "a painted window")
+    doubled = share_of_doubled_blocks(picture)
+    print(f"{100 * doubled:.1f} % of 2 x 2 blocks even (bound {100 * MOST_DOUBLED_SHARE} %)")
+    assert doubled < MOST_DOUBLED_SHARE, f"the window is a doubled picture: {100 * doubled:.1f} % of 2 x 2 blocks even"
+    toolbar = ardour.toplevel.height - plugin.height
+    choose_window_size(ardour, 50)
+    ardour.session.wait_for_size(ardour.plugin.id, (1000, 650))
+    toplevel = ardour.session.wait_for_size(ardour.toplevel.id, (1000, 650 + toolbar))
+    width, height = (int(v) for v in case.session.screen.split("x")[:2])
+    assert toplevel.x >= 0 and toplevel.y >= 0 and toplevel.x + toplevel.width <= width and \
+        toplevel.y + toplevel.height <= height, f"Ardour's plug-in window {toplevel} does not fit the screen"
+
+
 CASES = {
     "opens_at_base_size": (opens_at_base_size, {}),
     "size_menu": (size_menu, {}),
@@ -322,6 +425,8 @@ CASES = {
     "destroy_cycles:wm": (open_close_cycles(DESTROY_CYCLES, False), dict(behaviour="PluginGUIDestroyAny")),
     "destroy_cycles:bare": (open_close_cycles(DESTROY_CYCLES, False),
                             dict(behaviour="PluginGUIDestroyAny", window_manager=False, xsettings=False)),
+    "space_after_clicks": (space_after_clicks, {}),
+    "scale_200": (scale_200, dict(scale_percent=200)),
 }
 
 
