@@ -52,26 +52,40 @@ def centre(rect):
 class Jalv:
     """One jalv.gtk3 process showing Velmora's window."""
 
-    def __init__(self, case, env=None):
+    def __init__(self, case, args=(), env=None):
         self.case = case
         self.session = case.session
-        self.process = case.session.spawn([case.options.jalv, URI], case.next_name("jalv"),
+        self.process = case.session.spawn([case.options.jalv, *args, URI], case.next_name("jalv"),
                                           env=dict(case.jalv_env(), **(env or {})))
-        self.window = self.session.wait_for_window(pid=self.process.pid, timeout=40)
+        self.window = wait_until(self._find_jalv_window, 40, "jalv's window")
         self.plugin = wait_until(self._find_plugin_window, 30, "Velmora's window inside jalv's")
         # What jalv's window adds around the plug-in's: its menu bar.
         self.frame = (self.window.width - self.plugin.width, self.window.height - self.plugin.height)
 
-    def _find_plugin_window(self):
-        # JUCE's window is the deepest of jalv's windows with the plug-in's aspect ratio.
+    def _assert_running(self):
         if not self.process.running():
             raise AssertionError(f"jalv ended ({self.process.popen.returncode}): {self.process.stderr()}")
+
+    def _find_jalv_window(self):
+        self._assert_running()
+        windows = self.session.search(pid=self.process.pid)
+        return self.session.geometry(windows[0]) if windows else None
+
+    def _find_plugin_window(self):
+        # JUCE's window is the deepest of jalv's windows with the plug-in's aspect ratio.
+        self._assert_running()
         candidates = [w for w in self.session.descendants(self.window.id)
                       if w.width >= 400 and abs(w.height - w.width * 0.65) <= 1 and self.session.viewable(w.id)]
         return candidates[-1] if candidates else None
 
     def screenshot(self, name):
         return self.session.screenshot(self.plugin.id, self.case.next_name(name))
+
+    def wait_painted(self, name):
+        """Waits until the window shows a painting (the panel has thousands of colours, an
+        unpainted window one or two) and returns its picture."""
+        return wait_until(lambda: (picture := self.screenshot(name)).distinct_colours() > 1000 and picture, 10,
+                          "Velmora's window to be painted")
 
     def click(self, rect_or_point):
         point = centre(rect_or_point) if len(rect_or_point) == 4 else rect_or_point
@@ -152,16 +166,22 @@ class Case:
     def jalv_env(self):
         return dict({"LV2_PATH": self.lv2_path}, **self.extra_env)
 
+    def paint(self, *args):
+        """Runs the window_picture tool on the session's display (the framework opens one even
+        when it draws nothing on it) and returns what it prints."""
+        return subprocess.run([self.options.picture_tool, *args], env=self.session.env, check=True,
+                              capture_output=True, text=True, timeout=120).stdout
+
     def reference(self, name, *settings):
         """The editor rig's picture of the window at 100 % with the given settings."""
         path = os.path.join(self.work, f"reference {name}.png")
-        subprocess.run([self.options.picture_tool, path, *settings], check=True, timeout=60)
+        self.paint(path, *settings)
         return Picture.load(path)
 
     def preset_references(self):
         """The editor rig's picture of the window for each factory preset, by name."""
         folder = os.path.join(self.work, "preset references")
-        subprocess.run([self.options.picture_tool, "--every-preset", folder], check=True, timeout=120)
+        self.paint("--every-preset", folder)
         return {name[:-4]: Picture.load(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
 
 
@@ -262,7 +282,7 @@ def open_close_cycles(case):
         jalv = Jalv(case)
         try:
             jalv.assert_size((1000, 650), f"cycle {cycle}")
-            wait_until(lambda: jalv.screenshot("cycle").distinct_colours() > 1000, 10, "a painted window")
+            jalv.wait_painted("cycle")
             jalv.close()
         except (AssertionError, TimeoutError) as error:
             raise AssertionError(f"cycle {cycle}: {error}") from None
@@ -304,8 +324,7 @@ def stage_bundle_with_one_preset(case, label, *settings):
             os.symlink(os.path.join(built, name), os.path.join(bundle, name))
     with open(os.path.join(built, "manifest.ttl")) as f:
         manifest = f.read().split("# Factory presets")[0]
-    state = subprocess.run([case.options.picture_tool, "--state-string", label, *settings], check=True,
-                           capture_output=True, text=True, timeout=60).stdout.strip()
+    state = state_string(case, label, *settings)
     preset = f"{URI}/presets/window-test"
     description = (f"<{preset}>\n\ta pset:Preset ;\n\tlv2:appliesTo <{URI}> ;\n\trdfs:label \"{label}\" ;\n")
     with open(os.path.join(bundle, "manifest.ttl"), "w") as f:
@@ -323,29 +342,51 @@ def preset_menu(case):
     """A factory preset chosen in jalv's Presets menu shows its name in the window's preset box,
     and the window then looks as the editor rig paints it with that preset.
 
-    jalv lists the presets in no fixed order, so the test chooses the first and the last item
-    and tells the preset the window shows by its preset box, which must match the editor rig's
-    box of exactly one preset, and a different one each time."""
+    jalv lists the presets in no fixed order, so the test chooses the first, the second and the
+    last item and tells the preset the window shows by its preset box, which must match the editor
+    rig's box of exactly one preset, another one after each choice. jalv starts from a saved state
+    named as no factory preset is, so that even the first choice must change the box."""
     references = case.preset_references()
     assert len(references) == 43, f"the editor rig paints {len(references)} factory presets, not 43"
-    jalv = Jalv(case)
+    jalv = Jalv(case, args=["--load", write_named_state(case, "Window Test Start")])
     jalv.assert_size((1000, 650), "opened")
-    shown = []
-    for item, keys in [("the first preset", ("Down", "Down", "Down")), ("the last preset", ("Up",))]:
+    jalv.wait_painted("start")
+    shown = presets_shown(jalv, references)
+    assert shown == [], f"the window opens from the saved state showing the factory preset {shown}"
+    for item, keys in [("the first preset", ("Down",) * 3), ("the second preset", ("Down",) * 4),
+                       ("the last preset", ("Up",))]:
+        before = shown
         jalv.choose_preset(*keys)
-        name = wait_until(lambda: preset_shown(jalv, references, shown), 10,
-                          f"the preset box to show a preset other than {shown or ['Default']} after choosing {item}")
-        print(f"{item} of jalv's menu: the window shows {name!r}")
-        wait_for_match(lambda: jalv.screenshot("preset"), references[name], f"the window with {name!r}")
-        shown.append(name)
+        shown = wait_until(lambda: (names := presets_shown(jalv, references)) and names != before and names, 10,
+                           f"the preset box to show a factory preset other than {before} after choosing {item}")
+        assert len(shown) == 1, f"after choosing {item} the preset box looks like that of each of {shown}"
+        print(f"{item} of jalv's menu: the window shows {shown[0]!r}")
+        wait_for_match(lambda: jalv.screenshot("preset"), references[shown[0]], f"the window with {shown[0]!r}")
     jalv.close()
 
 
-def preset_shown(jalv, references, not_these):
-    """The one preset whose box matches the window's, if it is none of `not_these`."""
+def presets_shown(jalv, references):
+    """The factory presets whose preset box looks like the window's."""
     box = jalv.screenshot("preset box").crop_base(*PRESET_BOX)
-    matching = [name for name, picture in references.items() if picture.crop_base(*PRESET_BOX).matches(box)]
-    return matching[0] if len(matching) == 1 and matching[0] not in not_these and matching[0] != "Default" else None
+    return [name for name, picture in references.items() if picture.crop_base(*PRESET_BOX).matches(box)]
+
+
+def write_named_state(case, name):
+    """A state folder for jalv's --load: the default settings under a preset name of their own."""
+    folder = os.path.join(case.work, "start state")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "state.ttl"), "w") as f:
+        f.write("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                f"<>\n\ta pset:Preset ;\n\tlv2:appliesTo <{URI}> ;\n"
+                f"\tstate:state [\n\t\t<{URI}:StateString> \"{state_string(case, name)}\"\n\t] .\n")
+    return folder
+
+
+def state_string(case, name, *settings):
+    """The plug-in's LV2 state string for a host preset called `name` with the given settings."""
+    return case.paint("--state-string", name, *settings).strip()
 
 
 def f10_after_clicks(case):

@@ -13,8 +13,10 @@ def main(tool, work):
     os.makedirs(work, exist_ok=True)
     reference = os.path.join(work, "default.png")
     turned = os.path.join(work, "mix turned.png")
-    subprocess.run([tool, reference], check=True, timeout=60)
-    subprocess.run([tool, turned, "mix=0.75"], check=True, timeout=60)
+    # The framework opens a display even to paint into an image: give it a private one.
+    with xsession.XSession(os.path.join(work, "session")) as session:
+        subprocess.run([tool, reference], env=session.env, check=True, timeout=60)
+        subprocess.run([tool, turned, "mix=0.75"], env=session.env, check=True, timeout=60)
     failures = xsession.self_check(reference, turned)
     for failure in failures:
         print("FAILED:", failure)
