@@ -135,8 +135,11 @@ void ArdourRig::install() const
 
 ArdourRun ArdourRig::run (const juce::String& script, const juce::StringArray& arguments, std::function<void()> beforeEachRun) const
 {
-    juce::StringArray command { "env", "HOME=" + home.getFullPathName(), ARDOUR_LUA, scriptFolder().getChildFile (script).getFullPathName(),
-                                scriptFolder().getChildFile ("daw.lua").getFullPathName() };
+    // A display name that names no display: on loading, the LV2's framework starts a message
+    // thread that opens DISPLAY, or ":0.0" when it is unset (another test's Xvfb, at times), and
+    // libX11 ends the whole process when that connection breaks.
+    juce::StringArray command { "env", "DISPLAY=none", "HOME=" + home.getFullPathName(), ARDOUR_LUA,
+                                scriptFolder().getChildFile (script).getFullPathName(), scriptFolder().getChildFile ("daw.lua").getFullPathName() };
     command.addArray (arguments);
     juce::String firstRun;
     for (int attempt = 0;; ++attempt)

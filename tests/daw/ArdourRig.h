@@ -36,10 +36,10 @@ public:
     juce::File folder (const juce::String& name) const { return home.getChildFile (name); }
 
     // Runs one of the scripts in tests/daw with the arguments after the script library's path.
-    // A run that Ardour ended with a crash is run once more: Ardour 7.3 now and then aborts in
-    // its own code, in the teardown after "done", in its export's teardown (a free of its export
-    // graph) or in lilv while it processes, with Velmora's own allocator in the plug-in or
-    // without. `beforeEachRun` clears what a first run left; the result says a run was repeated.
+    // A run that Ardour ended with a crash is run once more: Ardour 7.3's export now and then
+    // corrupts its heap, with Velmora's VST3, its LV2 or no plug-in at all, and Ardour aborts in
+    // the export or when it stops its engine after it. `beforeEachRun` clears what a first run
+    // left; the result says a run was repeated.
     ArdourRun run (const juce::String& script, const juce::StringArray& arguments, std::function<void()> beforeEachRun = {}) const;
 
     static constexpr const char* floatExportPreset = "6f0c6e0a-3c41-4a52-9a1d-7e1d0b2a9c11";

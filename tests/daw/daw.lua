@@ -26,11 +26,20 @@ function daw.save ()
 	assert (Session:save_state ("", false, false, false, false, false) == 0, "the session was not saved")
 end
 
--- Ardour's teardown after an export corrupts its heap (7.3); the session is saved by then.
-function daw.finish ()
-	daw.report ("done")
+-- Runs a step's body and ends the process without Ardour's own teardown of the session (7.3:
+-- after an export its heap may be corrupt). The engine stops first: an exit while it runs has
+-- Ardour's exit handlers free what its audio thread still uses (with an LV2, lilv's world), and
+-- about every second step crashed so.
+function daw.step (body)
+	local ok, failure = xpcall (body, debug.traceback)
+	if ok then
+		daw.report ("done")
+	else
+		print ("Error: " .. tostring (failure))
+	end
 	io.stdout:flush ()
-	os.exit (0)
+	AudioEngine:stop (false)
+	os.exit (ok and 0 or 1)
 end
 
 function daw.pause (seconds)
