@@ -56,11 +56,17 @@ target_link_libraries(Velmora
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 
 # The VST3 and LV2 binaries carry memory functions of their own that serve the audio thread from a
-# pool (source/module/ModuleHeap.cpp), and keep them to themselves.
+# pool (source/module/ModuleHeap.cpp). As guests in a host's process they show nothing but their
+# entry points: no class, picture or runtime type of theirs can meet another library's of the same
+# name, and no symbol is bound as unique, which would keep the library loaded for good.
+set_target_properties(halyard_machine halyard_effect VelmoraPictures PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
 foreach(format VST3 LV2)
     target_sources(Velmora_${format} PRIVATE ${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.cpp)
-    target_link_options(Velmora_${format} PRIVATE "LINKER:--version-script=${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.map")
-    set_property(TARGET Velmora_${format} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.map)
+    set(exports ${CMAKE_SOURCE_DIR}/source/module/${format}Exports.map)
+    target_link_options(Velmora_${format} PRIVATE "LINKER:--version-script=${exports}")
+    set_property(TARGET Velmora_${format} APPEND PROPERTY LINK_DEPENDS ${exports})
 endforeach()
 
 # Velmora.lv2's entry point is ours (source/module/Lv2StateGuard.cpp): it checks a state string

@@ -41,18 +41,58 @@ HalyardEditor::HalyardEditor (HalyardProcessor& processorToShow)
     setUpWindowSizeButton();
     setUpMixLockAndMeters();
 
-    constructing = true;
     setOpaque (true);
-    const auto stored = static_cast<int> (halyardProcessor.parameters.state.getProperty (halyard::property::editorWidth, 0));
-    const auto width = stored >= smallestWidth && stored <= largestWidth ? stored : defaultWidth;
-
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio (1000.0 / 650.0);
-    setSize (width, width * 650 / 1000);
+    resizeKeepingStoredWidth (initialWidth());
 
-    constructing = false;
     refreshTick();
     startTimer (33);
+
+    if (processorToShow.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        guestFocus.emplace (*this);
+}
+
+// A width stored with the project wins. Without one, a plug-in window follows the display's DPI
+// until the host gives a scale of its own (see setScaleFactor).
+int HalyardEditor::initialWidth()
+{
+    const auto stored = static_cast<int> (halyardProcessor.parameters.state.getProperty (halyard::property::editorWidth, 0));
+    if (stored >= smallestWidth && stored <= largestWidth)
+        return stored;
+
+    if (halyardProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        if (const auto dpi = hyui::x11::displayDpi())
+        {
+            sizedForDisplayDpi = true;
+            return widthForDpi (*dpi);
+        }
+    return defaultWidth;
+}
+
+int HalyardEditor::widthForDpi (double dpi)
+{
+    const auto wanted = dpi / 96.0 * 100.0;
+    const auto nearest = std::min_element (windowSizes.begin(), windowSizes.end(),
+                                           [wanted] (int a, int b) { return std::abs (a - wanted) < std::abs (b - wanted); });
+    return *nearest * 10;
+}
+
+void HalyardEditor::resizeKeepingStoredWidth (int width)
+{
+    keepStoredWidth = true;
+    setSize (width, width * 650 / 1000);
+    keepStoredWidth = false;
+}
+
+void HalyardEditor::setScaleFactor (float newScale)
+{
+    if (sizedForDisplayDpi && newScale != 1.0f)
+    {
+        sizedForDisplayDpi = false;
+        resizeKeepingStoredWidth (defaultWidth);
+    }
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
 }
 
 HalyardEditor::~HalyardEditor()
@@ -138,7 +178,7 @@ void HalyardEditor::setUpMixLockAndMeters()
 void HalyardEditor::resized()
 {
     scale = static_cast<float> (getWidth()) / 1000.0f;
-    if (! constructing)
+    if (! keepStoredWidth)
         halyardProcessor.parameters.state.setProperty (halyard::property::editorWidth, getWidth(), nullptr);
 
     setControlScales();
@@ -232,6 +272,7 @@ void HalyardEditor::windowSizeChosen (int itemId)
         return;
 
     const auto percent = windowSizes[static_cast<size_t> (itemId - 1)];
+    sizedForDisplayDpi = false;
     setBounds (getX(), getY(), percent * 10, percent * 650 / 100);
 }
 

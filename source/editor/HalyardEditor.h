@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/GuestFocus.h"
 #include "editor/Knob.h"
 #include "editor/Lock.h"
 #include "editor/MachinePanel.h"
@@ -26,6 +27,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void setScaleFactor (float newScale) override;
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
 
@@ -34,6 +36,9 @@ public:
 
     juce::PopupMenu windowSizeMenu() const;
     void windowSizeChosen (int itemId);
+
+    // The width of the window-size menu's size nearest to what a display of `dpi` asks for.
+    static int widthForDpi (double dpi);
 
     bool hitsLogo (juce::Point<int> point) const;
 
@@ -48,6 +53,8 @@ private:
     void setUpWindowSizeButton();
     void setUpMixLockAndMeters();
 
+    int initialWidth();
+    void resizeKeepingStoredWidth (int width);
     void layOutControls();
     void setControlScales();
     void showWindowSizeMenuAsync();
@@ -81,7 +88,9 @@ private:
     int backgroundWidth = 0;
 
     float scale = 1.0f;
-    bool constructing = false;
+    bool keepStoredWidth = false;
+    bool sizedForDisplayDpi = false;
+    std::optional<hyui::GuestFocus> guestFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalyardEditor)
 };

@@ -1,6 +1,7 @@
 #include "EditorRig.h"
 #include "Rendering.h"
 #include "editor/Layout.h"
+#include "editor/X11Host.h"
 #include "editor/Palette.h"
 #include "state/StateProperties.h"
 
@@ -331,6 +332,32 @@ TEST (EditorSize, OpensAtTheStoredWidthWhenItIsFrom500To2000)
         // Opening alone does not store a width.
         EXPECT_EQ (rig.processor.parameters.state.getProperty (halyard::property::editorWidth), stored);
     }
+}
+
+// Without a scale from the host, the window opens at the size of its menu that suits the display's
+// DPI, as the desktop's own programs grow with it.
+TEST (EditorSize, TheDisplaysDpiPicksTheNearestSizeOfTheMenu)
+{
+    const std::pair<double, int> cases[] = { { 96.0, 1000 }, { 192.0, 2000 }, { 144.0, 1500 }, { 120.0, 1250 },
+                                              { 72.0, 750 },   { 48.0, 500 },    { 110.0, 1250 }, { 384.0, 2000 } };
+    for (const auto& [dpi, width] : cases)
+        EXPECT_EQ (HalyardEditor::widthForDpi (dpi), width) << dpi << " dpi";
+}
+
+TEST (EditorSize, ReadsTheDpiFromTheXResourceDatabase)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        { "Xft.dpi:\t192\n", 192.0 },
+        { "Xcursor.size:\t24\nXft.antialias:\t1\nXft.dpi:\t144\n", 144.0 },
+        { "  Xft.dpi : 120", 120.0 },
+        { "Xft.dpis:\t192", std::nullopt },
+        { "*.dpi:\t192", std::nullopt },
+        { "Xft.dpi:\tlarge", std::nullopt },
+        { "Xft.dpi:\t0", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& [resources, dpi] : cases)
+        EXPECT_EQ (hyui::x11::dpiFromResources (resources), dpi) << resources;
 }
 
 juce::StringArray tickedItems (const juce::PopupMenu& menu)

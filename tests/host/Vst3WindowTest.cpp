@@ -98,19 +98,34 @@ public:
         XFlush (display);
     }
 
-    // The sizes of the windows on show two levels inside a window: where the framework's host
-    // puts a plug-in's own window, inside a window of its own that embeds it.
+    // The windows on show two levels inside a window: where the framework's host puts a plug-in's
+    // own window, inside a window of its own that embeds it.
+    std::vector<::Window> shownGrandchildren (::Window window) const
+    {
+        std::vector<::Window> shown;
+        for (const auto child : childrenOf (window))
+            for (const auto grandchild : childrenOf (child))
+                if (const auto attributes = attributesOf (grandchild); attributes.map_state == IsViewable)
+                    shown.push_back (grandchild);
+        return shown;
+    }
+
     std::vector<juce::Point<int>> sizesOfShownGrandchildren (::Window window) const
     {
         std::vector<juce::Point<int>> sizes;
-        for (const auto child : childrenOf (window))
-            for (const auto grandchild : childrenOf (child))
-            {
-                XWindowAttributes attributes {};
-                if (XGetWindowAttributes (display, grandchild, &attributes) != 0 && attributes.map_state == IsViewable)
-                    sizes.push_back ({ attributes.width, attributes.height });
-            }
+        for (const auto shown : shownGrandchildren (window))
+        {
+            const auto attributes = attributesOf (shown);
+            sizes.push_back ({ attributes.width, attributes.height });
+        }
         return sizes;
+    }
+
+    XWindowAttributes attributesOf (::Window window) const
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        return attributes;
     }
 
     // What the screen shows in an area as the X server sends it: quick to take and to compare.
@@ -403,6 +418,25 @@ TEST_F (Vst3Window, FollowsTheHostToOneHundredAndFiftyPercentAndShowsTheSecondMa
     photograph ("window 150 % dual second machine");
     editor->setSize (1000, 650);
     photograph ("window 100 % dual second machine");
+}
+
+// A DAW's shortcuts (the space bar for the transport) work while the pointer is over a plug-in's
+// window: the keys typed there go on to the host's window around it, before and after clicks.
+// (Where the keyboard focus goes after a click is the host's to decide; this host hands it to
+// the plug-in, so the real hosts' tests check that.)
+TEST_F (Vst3Window, KeysTypedOverTheWindowGoOnToTheHost)
+{
+    const auto presetBox = hyui::layout::presetBox();
+    const Rect clicked[] = { hyui::layout::machineKnobs()[1], hyui::layout::bottomButtons()[1],
+                             presetBox.withWidth (presetBox.getHeight()) };
+    for (const auto& base : clicked)
+    {
+        click (base, [] { return true; });
+        const auto pluginWindows = display.shownGrandchildren (frameWindow());
+        ASSERT_EQ (pluginWindows.size(), 1u);
+        EXPECT_EQ (display.attributesOf (pluginWindows[0]).all_event_masks & (KeyPressMask | KeyReleaseMask), 0)
+            << "the plug-in's window takes the keys typed over it, after a click at " << base.toString();
+    }
 }
 
 // Noise through the plug-in on a thread of its own, as a host's audio thread runs beside the
