@@ -49,9 +49,39 @@ done
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
+
+# The .deb promises Debian 12 and Ubuntu 22.04 or later. Ubuntu 22.04 has the older C library of
+# the two, glibc 2.35, and both have GCC 12's C++ library, whose newest symbols are GLIBCXX_3.4.30:
+# a binary that asks for a newer version does not start there. Nor may a binary link a library
+# beyond the C and C++ runtimes and the picture, font and compression libraries the framework draws
+# with (and, for the Standalone, ALSA).
+newest_version() { # BINARY PREFIX
+    objdump -T "$1" | { grep -o "($2_[0-9.]*)" || true; } | tr -d '()' | sed "s/^$2_//" | sort -V | tail -1
+}
+is_at_most() { # VERSION LIMIT
+    [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -1)" = "$2" ]
+}
+runtime_libraries="libc.so.6 libm.so.6 libstdc++.so.6 libgcc_s.so.1 libpthread.so.0 libdl.so.2 librt.so.1 ld-linux-x86-64.so.2"
+drawing_libraries="libpng16.so.16 libjpeg.so.62 libfreetype.so.6 libz.so.1"
+check_runs_on_promised_releases() { # BINARY ALLOWED_LIBRARIES
+    local binary=$1 allowed=" $2 " glibc glibcxx
+    glibc=$(newest_version "$binary" GLIBC)
+    glibcxx=$(newest_version "$binary" GLIBCXX)
+    [ -n "$glibc" ] && [ -n "$glibcxx" ] || fail "no glibc or libstdc++ symbol versions read from $binary"
+    is_at_most "$glibc" 2.35 || fail "$binary needs GLIBC_$glibc, newer than Ubuntu 22.04's 2.35"
+    is_at_most "$glibcxx" 3.4.30 || fail "$binary needs GLIBCXX_$glibcxx, newer than GCC 12's 3.4.30"
+    for needed in $(objdump -p "$binary" | awk '/NEEDED/ { print $2 }'); do
+        [[ $allowed == *" $needed "* ]] || fail "$binary links $needed, which the packages do not promise"
+    done
+}
+for binary in usr/lib/vst3/Velmora.vst3/Contents/x86_64-linux/Velmora.so usr/lib/lv2/Velmora.lv2/libVelmora.so usr/bin/velmora-render; do
+    check_runs_on_promised_releases "$root/$binary" "$runtime_libraries $drawing_libraries"
+done
+check_runs_on_promised_releases "$root/usr/bin/velmora" "$runtime_libraries $drawing_libraries libasound.so.2"
+
 VELMORA_TEST_VST3="$root/usr/lib/vst3/Velmora.vst3" VELMORA_TEST_LV2="$root/usr/lib/lv2/Velmora.lv2" \
 VELMORA_TEST_VST3_PRESETS="$root/usr/share/vst3/presets/TARNE AUDIO/Velmora" \
-    "$host_tests" --gtest_brief=1 --gtest_filter='Vst3Host.*:Vst3Module.*:Lv2Host.*:Lv2Description.*:Vst3Presets.*:Lv2Presets.*'
+    "$host_tests" --gtest_brief=1 --gtest_filter='Vst3Host.*:Vst3Module.*:Lv2Host.*:Lv2Description.*:Vst3Presets.*:Lv2Presets.*:Exports.*'
 
 render="$root/usr/bin/velmora-render"
 "$render" --help | grep -qF "$root/usr/lib/vst3/Velmora.vst3" || fail "the packaged velmora-render does not use the packaged plug-in"
