@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -87,7 +88,7 @@ public:
     }
 
     // Why the instance is not as its setup says, or nothing.
-    std::string fault()
+    std::string fault() const
     {
         if (plugin == nullptr)
             return std::string ("cannot load ") + setup.name;
