@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     ardour lilv-utils lv2-dev gdb
-    jalv jackd2 xdotool openbox xsettingsd x11-utils x11-xserver-utils imagemagick python3
+    jalv jackd2 xdotool openbox xsettingsd x11-utils x11-xserver-utils imagemagick python3 valgrind
     lintian
     clang libclang-rt-14-dev
 )

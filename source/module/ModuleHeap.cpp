@@ -3,7 +3,7 @@
 // framework's VST3 wrapper copies a small channel map on every process call, before our processing
 // begins. Everywhere else, and when the pool is empty, the C library's heap serves. A pool block
 // may be freed on any thread; its address tells it apart. The binaries keep these functions to
-// themselves (ModuleHeap.map): the host and its other plug-ins keep their own.
+// themselves (VST3Exports.map, LV2Exports.map): the host and its other plug-ins keep their own.
 
 #include "module/SmallBlockPool.h"
 #include "processor/ProcessingThread.h"
