@@ -59,17 +59,16 @@ class Jalv:
                                           env=dict(case.jalv_env(), **(env or {})))
         self.window = wait_until(self._find_jalv_window, 40, "jalv's window")
         self.plugin = wait_until(self._find_plugin_window, 30, "Velmora's window inside jalv's")
-        # What jalv's window adds around the plug-in's: its menu bar.
-        self.frame = (self.window.width - self.plugin.width, self.window.height - self.plugin.height)
 
     def _assert_running(self):
         if not self.process.running():
             raise AssertionError(f"jalv ended ({self.process.popen.returncode}): {self.process.stderr()}")
 
     def _find_jalv_window(self):
+        # jalv's top-level window is the largest of those it owns: it holds the others.
         self._assert_running()
-        windows = self.session.search(pid=self.process.pid)
-        return self.session.geometry(windows[0]) if windows else None
+        windows = [g for w in self.session.search(pid=self.process.pid) if (g := self.session.geometry(w))]
+        return max(windows, key=lambda g: g.width * g.height) if windows else None
 
     def _find_plugin_window(self):
         # JUCE's window is the deepest of jalv's windows with the plug-in's aspect ratio.
@@ -116,13 +115,24 @@ class Jalv:
         assert not problems, "jalv printed:\n" + "\n".join(problems)
 
     def assert_size(self, size, what):
-        """Velmora's window gets `size`, and jalv's window fits around it as it did on opening."""
+        """Velmora's window gets `size`, and jalv's window fits around it: as wide, and as high
+        but for jalv's menu bar above it."""
         try:
             self.session.wait_for_size(self.plugin.id, size)
-            self.session.wait_for_size(self.window.id, (size[0] + self.frame[0], size[1] + self.frame[1]))
         except TimeoutError as error:
-            raise AssertionError(f"{what}: {error} (Velmora's window should be {size[0]} x {size[1]}, "
-                                 f"jalv's {self.frame[0]} x {self.frame[1]} larger)") from None
+            raise AssertionError(f"{what}: Velmora's window is not {size[0]} x {size[1]}: {error}") from None
+        try:
+            wait_until(lambda: self._fits_around(size), 10, "jalv's window to fit around Velmora's")
+        except TimeoutError:
+            window, plugin = (self.session.geometry(w) for w in (self.window.id, self.plugin.id))
+            raise AssertionError(f"{what}: jalv's window ({window.width} x {window.height}) does not fit around "
+                                 f"Velmora's {size[0]} x {size[1]} and a menu bar of {plugin.y - window.y} "
+                                 "pixels") from None
+
+    def _fits_around(self, size):
+        window, plugin = self.session.geometry(self.window.id), self.session.geometry(self.plugin.id)
+        menu_bar = plugin.y - window.y
+        return window.size == (size[0], size[1] + menu_bar) and plugin.x == window.x
 
     def menu_opens_on(self, *keys):
         """Presses keys and returns the menu window they open, or None."""
@@ -211,8 +221,7 @@ def wait_for_match(take, expected, what, timeout=10):
 def opens_at_base_size(case):
     """The window opens in jalv's at 1000 x 650 at 96 dpi and looks as the editor rig paints it."""
     jalv = Jalv(case)
-    assert (jalv.plugin.width, jalv.plugin.height) == (1000, 650), f"opened at {jalv.plugin.size}"
-    assert jalv.frame[0] == 0, f"jalv's window is {jalv.window.size}, not as wide as Velmora's"
+    jalv.assert_size((1000, 650), "opened")
     wait_for_match(lambda: jalv.screenshot("open"), case.reference("default"), "the opened window")
     jalv.close()
 
@@ -436,12 +445,10 @@ def gone(session, window, timeout=2):
 def scale_for_dpi(dpi, size):
     def run(case):
         """At a higher Xft.dpi (X resources and XSETTINGS), Velmora's window opens at the size
-        for that dpi, and its size menu still gives 100 % = 1000 x 650."""
+        for that dpi with jalv's window around it, and its size menu still gives 100 % =
+        1000 x 650."""
         jalv = Jalv(case)
-        try:
-            jalv.session.wait_for_size(jalv.plugin.id, size)
-        except TimeoutError as error:
-            raise AssertionError(f"at {dpi} dpi Velmora's window does not open at {size}: {error}") from None
+        jalv.assert_size(size, f"opened at {dpi} dpi")
         choose_window_size(jalv, 100)
         jalv.assert_size((1000, 650), "100 % chosen")
         jalv.close()

@@ -24,10 +24,11 @@ import ctypes.util
 import os
 import re
 import select
-import shutil
 import signal
+import struct
 import subprocess
 import time
+import zlib
 from dataclasses import dataclass
 
 DEFAULT_SCREEN = "1920x1080x24"
@@ -369,9 +370,13 @@ class XSession:
     def screenshot(self, window, name):
         """A picture of the window as the screen shows it, also saved as NAME.png in the
         session's folder for a look by eye."""
-        path = os.path.join(self.workdir, f"{name}.png")
-        self.run("import", "-window", str(window), path)
-        return Picture.load(path)
+        result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
+                                timeout=20)
+        if result.returncode != 0:
+            raise RuntimeError(f"no screenshot of window {window}: {result.stderr.decode(errors='replace')}")
+        picture = Picture.from_ppm(result.stdout)
+        picture.save(os.path.join(self.workdir, f"{name}.png"))
+        return picture
 
     # --- events ----------------------------------------------------------------------------
 
@@ -507,9 +512,15 @@ class Picture:
     @staticmethod
     def load(path):
         """Reads any picture ImageMagick reads (flattened over black)."""
-        ppm = subprocess.run(["/usr/bin/convert", path, "-background", "black", "-flatten", "-depth", "8",
-                              "ppm:-"], capture_output=True, check=True, timeout=60).stdout
+        return Picture.from_ppm(subprocess.run(["/usr/bin/convert", path, "-background", "black", "-flatten",
+                                                "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                                               timeout=60).stdout)
+
+    @staticmethod
+    def from_ppm(ppm):
         match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        if not match:
+            raise ValueError("not an 8-bit PPM picture")
         width, height = int(match.group(1)), int(match.group(2))
         return Picture(width, height, ppm[match.end():match.end() + width * height * 3])
 
@@ -518,8 +529,15 @@ class Picture:
         return (self.width, self.height)
 
     def save(self, path):
-        subprocess.run(["/usr/bin/convert", "ppm:-", path], check=True, timeout=60,
-                       input=b"P6 %d %d 255\n" % (self.width, self.height) + self.rgb)
+        """Writes the picture as a PNG file."""
+        row = self.width * 3
+        rows = b"".join(b"\0" + self.rgb[y * row:(y + 1) * row] for y in range(self.height))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
 
     def crop(self, x, y, width, height):
         rows = (self.rgb[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
@@ -537,9 +555,13 @@ class Picture:
         offset = (y * self.width + x) * 3
         return tuple(self.rgb[offset:offset + 3])
 
-    def difference(self, other):
+    def difference(self, other, most_off=None):
+        """How far the pictures are apart; with `most_off`, the count stops early once more
+        pixels than that are off (the result then only tells that they do not match)."""
         if self.size != other.size:
             return Difference(float("inf"), 1.0, False)
+        if self.rgb == other.rgb:
+            return Difference(0.0, 0.0, True)
         a, b = self.rgb, other.rgb
         total = 0
         off = 0
@@ -550,11 +572,13 @@ class Picture:
             total += d0 + d1 + d2
             if d0 > MATCH_OFF_LEVELS or d1 > MATCH_OFF_LEVELS or d2 > MATCH_OFF_LEVELS:
                 off += 1
+                if most_off is not None and off > most_off:
+                    break
         pixels = self.width * self.height
         return Difference(total / (3 * pixels), off / pixels, True)
 
     def matches(self, other):
-        return self.difference(other).matches()
+        return self.difference(other, most_off=int(MATCH_OFF_SHARE * self.width * self.height)).matches()
 
     def distinct_colours(self):
         return len({self.rgb[i:i + 3] for i in range(0, len(self.rgb), 3)})
