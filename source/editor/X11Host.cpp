@@ -29,19 +29,13 @@ namespace hyui::x11
 {
 namespace
 {
-::Display* frameworkDisplay()
-{
-    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating())
-        return system->getDisplay();
-    return nullptr;
-}
+::Display* frameworkDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
 
 juce::X11Symbols& symbols() { return *juce::X11Symbols::getInstance(); }
 
 std::optional<double> dpiFromSettings()
 {
-    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating())
-        if (auto* settings = system->getXSettings())
+    if (auto* settings = juce::XWindowSystem::getInstance()->getXSettings())
             if (const auto setting = settings->getSetting ("Xft/DPI"); setting.isValid() && setting.integerValue > 0)
                 return setting.integerValue / 1024.0;
     return {};
