@@ -164,7 +164,7 @@ class Case:
         self.work = options.work
         self.names = {}
         self.extra_env = extra_env or {}
-        self.lv2_path = os.path.abspath(options.lv2_dir)
+        self.lv2_path = snapshot_bundle(options.lv2_dir, os.path.join(self.work, "built"))
         self.session = XSession(os.path.join(self.work, "session"), window_manager=environment == "wm",
                                 xsettings_dpi=dpi if environment == "wm" or dpi != 96 else None,
                                 xrdb_dpi=dpi if dpi != 96 else None, jack=True)
@@ -193,6 +193,13 @@ class Case:
         folder = os.path.join(self.work, "preset references")
         self.paint("--every-preset", folder)
         return {name[:-4]: Picture.load(os.path.join(folder, name)) for name in sorted(os.listdir(folder))}
+
+
+def snapshot_bundle(lv2_dir, folder):
+    """Copies the built Velmora.lv2 into the case's folder (a build running beside the tests
+    relinks the one in the build folder) and returns the folder for LV2_PATH."""
+    shutil.copytree(os.path.join(lv2_dir, "Velmora.lv2"), os.path.join(folder, "Velmora.lv2"))
+    return folder
 
 
 def assert_matches(seen, expected, what):
@@ -327,10 +334,7 @@ def stage_bundle_with_one_preset(case, label, *settings):
     folder = os.path.join(case.work, "lv2")
     built = os.path.join(case.lv2_path, "Velmora.lv2")
     bundle = os.path.join(folder, "Velmora.lv2")
-    os.makedirs(bundle)
-    for name in os.listdir(built):
-        if name not in ("manifest.ttl", "presets.ttl"):
-            os.symlink(os.path.join(built, name), os.path.join(bundle, name))
+    shutil.copytree(built, bundle, ignore=shutil.ignore_patterns("manifest.ttl", "presets.ttl"))
     with open(os.path.join(built, "manifest.ttl")) as f:
         manifest = f.read().split("# Factory presets")[0]
     state = state_string(case, label, *settings)
