@@ -18,7 +18,7 @@ from xsession import Picture, XSession, wait_until
 
 URI = "https://tarne.audio/plugins/velmora"
 
-# Window width by size menu item, and the height that goes with a width.
+# The size menu's items, top to bottom, and the window size each gives.
 SIZE_MENU = [50, 75, 100, 125, 150, 200]
 
 
@@ -36,7 +36,8 @@ POWER_PILL = (863, 535, 95, 42)
 EMPTY_PANEL_POINT = (940, 400)          # no control there
 
 # A resize from the size menu may take a few steps (the plug-in's request, the host's answer, the
-# embedding socket following); a feedback loop between plug-in and host runs on for dozens.
+# embedding socket following); jalv shows one or two, a feedback loop between plug-in and host
+# runs on for dozens.
 MOST_CONFIGURES_PER_RESIZE = 6
 
 OPEN_CLOSE_CYCLES = 20
@@ -264,7 +265,6 @@ def choose_window_size(jalv, percent):
     jalv.click(SIZE_PILL)
     menu = wait_until(lambda: [w for w in session.popups() if w.id not in before], 10, "the size menu")[0]
     seen_at = time.monotonic()
-    menu = session.geometry(menu.id)
     # Six items of equal height fill the menu but for a thin border.
     item_y = menu.y + round(menu.height * (SIZE_MENU.index(percent) + 0.5) / len(SIZE_MENU))
     unhovered = session.screenshot(menu.id, jalv.case.next_name("size menu"))

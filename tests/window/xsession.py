@@ -2,8 +2,8 @@
 
     with XSession(workdir, window_manager=True, xsettings_dpi=96, jack=True) as session:
         host = session.spawn(["jalv.gtk3", uri], "jalv")
-        window = session.wait_for_window(pid=host.pid, size=(1000, 650))
-        picture = session.screenshot(window, "open")
+        window = session.wait_for_window(pid=host.pid, size=(1000, 675))
+        picture = session.screenshot(window.id, "open")
         ...
         assert not host.problems()
 
@@ -11,8 +11,11 @@ XSession starts Xvfb on a free display (Xvfb picks it), and on request openbox, 
 Xft/DPI, X resources with Xft.dpi and `jackd -d dummy` under a private server name; it gives
 every process it starts a private HOME and always stops them all on leaving the `with`, also
 when a test fails. The rest of the module works on windows of that display through the X
-command-line tools: find windows and their geometry, screenshots, clicks at coordinates of the
-plug-in's 1000-pixel-wide base layout, keys, resize events and a process's memory.
+command-line tools: find windows (`search`, `descendants`, `popups`) and their geometry, take
+screenshots, click at coordinates of the plug-in's 1000-pixel-wide base layout (`click`), send
+keys, close a window as a window manager does, and count a window's resizes (`watch_configure`);
+a started Process tells its memory (`memory_kb`) and the X errors and JUCE assertions in its
+output (`problems`).
 
 Pictures compare by `difference`, which `Picture.matches` bounds (see MATCH_MEAN and
 MATCH_OFF_SHARE); `self_check` shows that a black, blank, cropped or shifted window fails the
@@ -297,22 +300,23 @@ class XSession:
         return found
 
     def popups(self):
-        """Viewable override-redirect windows on the root: menus, pop-ups, tooltips."""
+        """The Windows of menus, pop-ups and tooltips on screen: viewable override-redirect
+        children of the root window. Compare the list before and after an action to find the
+        menu it opened."""
         found = []
-        for child in self.descendants_of_root():
-            info = self.run("xwininfo", "-stats", "-wm", "-id", str(child.id), check=False)
-            if "IsViewable" in info and re.search(r"Override Redirect State: yes", info):
-                found.append(child)
+        for child in self.root_children():
+            info = self.run("xwininfo", "-stats", "-wm", "-id", str(child), check=False)
+            if "IsViewable" in info and "Override Redirect State: yes" in info:
+                geometry = self.geometry(child)
+                if geometry:
+                    found.append(geometry)
         return found
 
-    def descendants_of_root(self):
+    def root_children(self):
+        """The ids of the root window's children, bottom to top."""
         out = self.run("xwininfo", "-root", "-children", check=False)
-        root_children = []
-        for line in out.splitlines():
-            match = re.match(r"^\s+(0x[0-9a-f]+) ", line)
-            if match:
-                root_children.append(Window(int(match.group(1), 16), "", 0, 0, 0, 0))
-        return root_children
+        return [int(match.group(1), 16) for line in out.splitlines()
+                if (match := re.match(r"^\s+(0x[0-9a-f]+) ", line))]
 
     def wait_for_window(self, timeout=30, size=None, **search):
         """Waits for a viewable window matching `search` (see `search`), of `size` if given, and
