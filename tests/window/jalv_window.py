@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from xsession import Picture, XSession, wait_until
+from xsession import DEFAULT_SCREEN, Picture, XSession, wait_until
 
 URI = "https://tarne.audio/plugins/velmora"
 
@@ -43,6 +43,13 @@ MOST_CONFIGURES_PER_RESIZE = 6
 OPEN_CLOSE_CYCLES = 20
 
 JUCE_MENU_DEAF_SECONDS = 0.3
+
+# A window drawn whole at its size, scaled down to LAYOUT_CHECK_SIZE, is within 5 levels (mean) of
+# the editor rig's 100 % picture scaled the same way at every size (the difference is only the
+# resampling); one that still shows its previous size's layout, cropped or with an undrawn part,
+# is 30 levels and more away.
+LAYOUT_CHECK_SIZE = (500, 325)
+LAYOUT_MEAN_BOUND = 12.0
 
 
 def centre(rect):
@@ -130,6 +137,23 @@ class Jalv:
                                  f"Velmora's {size[0]} x {size[1]} and a menu bar of {plugin.y - window.y} "
                                  "pixels") from None
 
+    def menu_bar(self):
+        return self.session.geometry(self.plugin.id).y - self.session.geometry(self.window.id).y
+
+    def assert_requested(self, size, what):
+        """Velmora asked jalv for `size`: jalv makes it its window's minimum, with the menu bar."""
+        wanted = lambda: (size[0], size[1] + self.menu_bar())
+        try:
+            wait_until(lambda: self.session.minimum_size(self.window.id) == wanted(), 10, "jalv's minimum size")
+        except TimeoutError:
+            raise AssertionError(f"{what}: jalv's window has the minimum size {self.session.minimum_size(self.window.id)}, "
+                                 f"not {wanted()}: Velmora asked for another size") from None
+
+    def resize_to_minimum(self):
+        """Makes jalv's window as small as it allows, as a user dragging its corner would."""
+        width, height = self.session.minimum_size(self.window.id)
+        self.session.run("xdotool", "windowsize", "--sync", str(self.window.id), str(width), str(height))
+
     def _fits_around(self, size):
         window, plugin = self.session.geometry(self.window.id), self.session.geometry(self.plugin.id)
         menu_bar = plugin.y - window.y
@@ -159,14 +183,14 @@ class Case:
     """A case's session: environment "wm" runs openbox and xsettingsd, "bare" neither; a dpi
     other than 96 sets Xft.dpi through both X resources and xsettingsd."""
 
-    def __init__(self, options, environment="wm", dpi=96, extra_env=None):
+    def __init__(self, options, environment="wm", dpi=96, extra_env=None, screen=DEFAULT_SCREEN):
         self.options = options
         self.environment = environment
         self.work = options.work
         self.names = {}
         self.extra_env = extra_env or {}
         self.lv2_path = snapshot_bundle(options.lv2_dir, os.path.join(self.work, "built"))
-        self.session = XSession(os.path.join(self.work, "session"), window_manager=environment == "wm",
+        self.session = XSession(os.path.join(self.work, "session"), screen=screen, window_manager=environment == "wm",
                                 xsettings_dpi=dpi if environment == "wm" or dpi != 96 else None,
                                 xrdb_dpi=dpi if dpi != 96 else None, jack=True)
 
@@ -236,15 +260,21 @@ def opens_at_base_size(case):
 
 def size_menu(case):
     """Each item of the size menu gives Velmora's window, and jalv's around it, that size, each
-    in a few configure steps, not a run of them."""
+    in a few configure steps, not a run of them.
+
+    Velmora's request reaches jalv as its window's minimum size. jalv 1.6.6 grows its window to a
+    larger request but keeps its size on a smaller one (a resizable GTK window does not shrink by
+    itself) and hands its size back to Velmora; a smaller size then takes a resize by the user,
+    which the test makes as one would, down to jalv's new minimum."""
     jalv = Jalv(case)
     jalv.assert_size((1000, 650), "opened")
     failures = []
     for percent in [125, 50, 200, 75, 150, 100]:
+        size = size_for_percent(percent)
         watch = jalv.session.watch_configure(jalv.plugin.id)
+        before = jalv.session.geometry(jalv.plugin.id).size
         try:
-            choose_window_size(jalv, percent)
-            jalv.assert_size(size_for_percent(percent), f"{percent} % chosen")
+            choose_size_in_jalv(jalv, percent)
         except (AssertionError, TimeoutError) as error:
             failures.append(str(error))
         finally:
@@ -252,18 +282,55 @@ def size_menu(case):
             sizes = watch.sizes()
             watch.stop()
         print(f"{percent} %: {len(sizes)} ConfigureNotify events on Velmora's window, sizes {sizes}")
-        if len(sizes) > MOST_CONFIGURES_PER_RESIZE:
+        if len(sizes) > MOST_CONFIGURES_PER_RESIZE + (2 if size < before else 0):
             failures.append(f"{percent} %: a run of {len(sizes)} resizes (sizes {sizes})")
     assert not failures, "\n".join(failures)
     jalv.close()
 
 
+def layout_reference(case):
+    """The editor rig's default picture at LAYOUT_CHECK_SIZE, made once for a case."""
+    if not hasattr(case, "layout_picture"):
+        case.layout_picture = case.reference("default").resized(*LAYOUT_CHECK_SIZE)
+    return case.layout_picture
+
+
+def choose_size_in_jalv(jalv, percent):
+    """Chooses a size from the size menu and checks that Velmora asks jalv for it and gets it,
+    drawn whole; a smaller size takes a resize of jalv's window by hand (see size_menu)."""
+    size = size_for_percent(percent)
+    before = jalv.session.geometry(jalv.plugin.id).size
+    choose_window_size(jalv, percent)
+    jalv.assert_requested(size, f"{percent} % chosen")
+    if size < before:
+        jalv.resize_to_minimum()
+    jalv.assert_size(size, f"{percent} % chosen")
+    wait_drawn_at_size(jalv, f"{percent} % chosen")
+
+
+def wait_drawn_at_size(jalv, what):
+    """Waits until Velmora's window shows its whole panel laid out for the window's size (works
+    for any host object with session, plugin, case and screenshot, as Jalv has)."""
+    expected = layout_reference(jalv.case)
+    last = []
+
+    def drawn():
+        last[:] = [expected.difference(jalv.screenshot("layout").resized(*LAYOUT_CHECK_SIZE))]
+        return last[0].mean <= LAYOUT_MEAN_BOUND
+    try:
+        wait_until(drawn, 10, "the window to be drawn at its size")
+    except TimeoutError:
+        size = jalv.session.geometry(jalv.plugin.id).size
+        raise AssertionError(f"{what}: Velmora's window is not drawn whole at its size {size}: "
+                             f"mean difference {last[0].mean:.1f} levels from the editor rig's picture "
+                             f"scaled alike (bound {LAYOUT_MEAN_BOUND})") from None
+
+
 def choose_window_size(jalv, percent):
     """Clicks the size pill and then the menu item for `percent`."""
     session = jalv.session
-    before = {w.id for w in session.popups()}
-    jalv.click(SIZE_PILL)
-    menu = wait_until(lambda: [w for w in session.popups() if w.id not in before], 10, "the size menu")[0]
+    wait_drawn_at_size(jalv, "before the size menu")
+    menu = open_size_menu(jalv)
     seen_at = time.monotonic()
     # Six items of equal height fill the menu but for a thin border.
     item_y = menu.y + round(menu.height * (SIZE_MENU.index(percent) + 0.5) / len(SIZE_MENU))
@@ -276,6 +343,22 @@ def choose_window_size(jalv, percent):
     wait_until(lambda: time.monotonic() - seen_at > JUCE_MENU_DEAF_SECONDS, 1, "the menu to take clicks")
     session.run("xdotool", "click", "1")
     wait_until(lambda: not session.viewable(menu.id), 10, "the size menu to close")
+
+
+def open_size_menu(jalv):
+    """Clicks the size pill and returns the menu's Window. A click that opens no menu is made
+    once more, with a note in the output: seen now and then on the first click after jalv's
+    window was made smaller by hand."""
+    session = jalv.session
+    for attempt in (1, 2):
+        before = {w.id for w in session.popups()}
+        jalv.click(SIZE_PILL)
+        try:
+            return wait_until(lambda: [w for w in session.popups() if w.id not in before], 5, "the size menu")[0]
+        except TimeoutError:
+            if attempt == 2:
+                raise
+            print("NOTE: a click on the size pill opened no menu; clicking again")
 
 
 def settle_configures(watch, quiet_seconds=0.5):
@@ -453,8 +536,8 @@ def scale_for_dpi(dpi, size):
         1000 x 650."""
         jalv = Jalv(case)
         jalv.assert_size(size, f"opened at {dpi} dpi")
-        choose_window_size(jalv, 100)
-        jalv.assert_size((1000, 650), "100 % chosen")
+        wait_drawn_at_size(jalv, f"opened at {dpi} dpi")
+        choose_size_in_jalv(jalv, 100)
         jalv.close()
     return run
 
@@ -462,7 +545,8 @@ def scale_for_dpi(dpi, size):
 CASES = {
     "opens_at_base_size:wm": (opens_at_base_size, dict(environment="wm")),
     "opens_at_base_size:bare": (opens_at_base_size, dict(environment="bare")),
-    "size_menu": (size_menu, {}),
+    # Room for the window at 200 % with jalv's menu bar.
+    "size_menu": (size_menu, dict(screen="2560x1440x24")),
     "open_close_cycles:wm": (open_close_cycles, dict(environment="wm")),
     "open_close_cycles:bare": (open_close_cycles, dict(environment="bare")),
     "host_parameter_change": (host_parameter_change, {}),

@@ -284,6 +284,12 @@ class XSession:
         return Window(window, name.strip('"'), value("Absolute upper-left X"),
                       value("Absolute upper-left Y"), value("Width"), value("Height"))
 
+    def minimum_size(self, window):
+        """The smallest size the window's client allows (WM_NORMAL_HINTS), or None."""
+        out = self.run("xprop", "-id", str(window), "WM_NORMAL_HINTS", check=False)
+        match = re.search(r"minimum size: (\d+) by (\d+)", out)
+        return (int(match.group(1)), int(match.group(2))) if match else None
+
     def viewable(self, window):
         return "IsViewable" in self.run("xwininfo", "-id", str(window), check=False)
 
@@ -542,6 +548,15 @@ class Picture:
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
                     + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b""))
+
+    def resized(self, width, height):
+        """The picture scaled to the given size (ImageMagick's default filter)."""
+        return Picture.from_ppm(subprocess.run(["/usr/bin/convert", "ppm:-", "-resize", f"{width}x{height}!", "-depth",
+                                                "8", "ppm:-"], input=self.ppm(), capture_output=True, check=True,
+                                               timeout=60).stdout)
+
+    def ppm(self):
+        return b"P6 %d %d 255\n" % (self.width, self.height) + self.rgb
 
     def crop(self, x, y, width, height):
         rows = (self.rgb[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
