@@ -2,9 +2,16 @@
 
 Usage: jalv_window.py --jalv PATH --lv2-dir DIR --picture-tool PATH --work DIR CASE
 
-Every case starts its own XSession (see xsession.py) and jalv with LV2_PATH at the built
-bundle's folder and a private HOME. CASES lists them; a case fails by raising AssertionError
-(or TimeoutError), and its screenshots and the hosts' output stay in the work folder.
+Every case starts its own XSession (see xsession.py) and jalv with LV2_PATH at a copy of the
+built bundle and a private HOME. CASES lists them; a case fails by raising AssertionError (or
+TimeoutError), and its screenshots and the hosts' output stay in the work folder.
+
+What jalv.gtk3 1.6.6 does that the cases rely on: it embeds the window through suil's X11-in-GTK3
+wrapper (jalv's window > socket > plug > Velmora's X window, which carries jalv's process id
+too); it passes no ui:scaleFactor; it cannot hide and show a plug-in's window again (closing
+the window quits jalv); it reads no commands and shows no controls beside a plug-in's window;
+it lists presets in no fixed order, after "Save Preset..." and "Delete Current Preset...";
+F10 opens its menu bar while it has the keyboard.
 """
 
 import argparse
