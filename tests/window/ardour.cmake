@@ -2,18 +2,13 @@
 # folder's CMakeLists.txt, after window_picture and Python3).
 find_program(ARDOUR_LUA_FOR_WINDOW ardour7-lua REQUIRED)
 
-# case name -> timeout in seconds
+# case name -> timeout in seconds. Each case is one launch of Ardour serving several checks
+# (ardour_window.py's CASES): the window's checks, the 200 % scale, hiding and destroying cycles.
 set(ardour_cases
-    opens_at_base_size 120
-    size_menu 180
-    hide_cycles:wm 180
-    hide_cycles:bare 180
-    hide_cycles:wm_no_xsettings 180
-    hide_cycles:bare_xsettings 180
-    destroy_cycles:wm 300
-    destroy_cycles:bare 300
-    space_after_clicks 120
-    scale_200 150)
+    window 240
+    scale_200 150
+    hide_cycles 300
+    destroy_cycles 480)
 foreach(format VST3 LV2)
     set(cases ${ardour_cases})
     while(cases)
@@ -21,7 +16,7 @@ foreach(format VST3 LV2)
         string(TOLOWER "${format}" lower_format)
         string(REPLACE ":" "_" test_name "window_ardour_${lower_format}_${case}")
         add_test(NAME ${test_name}
-                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/ardour_window.py
+                 COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/ardour_window.py
                          --vst3 ${VELMORA_VST3_BUNDLE} --lv2 ${VELMORA_LV2_BUNDLE}
                          --daw-scripts ${CMAKE_SOURCE_DIR}/tests/daw
                          --picture-tool $<TARGET_FILE:window_picture>

@@ -24,9 +24,8 @@ import subprocess
 import sys
 import time
 
-from jalv_window import (MIX_KNOB, KNOB_0, POWER_PILL, PRESET_BOX, SIZE_MENU, assert_matches,
-                         choose_window_size, settle_configures, size_for_percent, wait_for_match,
-                         MOST_CONFIGURES_PER_RESIZE)
+from jalv_window import (KNOB_0, MOST_CONFIGURES_PER_RESIZE, POWER_PILL, choose_window_size, settle_configures,
+                         size_for_percent, wait_drawn_at_size, wait_for_match)
 from xsession import Picture, XSession, wait_until
 
 ARDOUR = "/usr/lib/ardour7/ardour-7.3.0~ds0"
@@ -69,8 +68,13 @@ UI_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 </Ardour>
 """
 
+# Makes the session: Velmora on a track, its program automated from REVERB to ECHO after 1 s.
+SESSION_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour_session.lua")
+
 PLUGIN_WINDOW_NAME = r"Velmora \(by"
-EDITOR_WINDOW_NAME = r"^daw - Ardour$"
+# "*daw - Ardour" once the session is modified: with the LV2, playing the program's automation at
+# load does that.
+EDITOR_WINDOW_NAME = r"^\*?daw - Ardour$"
 
 
 
@@ -79,6 +83,28 @@ def entry_red(r, g, b):
     default theme, a plug-in before the fader); no other part of the mixer page has it (hovered,
     it turns to a greyer red, still within these bounds)."""
     return 60 <= r <= 160 and r - g >= 25 and r > 1.3 * g and abs(g - b) <= 12
+
+# Velmora's entry at 100 % is about 150 pixels wide.
+ENTRY_MOST_WIDTH = 200
+
+
+def screenshot(session, window, name, attempts=3):
+    """session.screenshot, taken again when ImageMagick's `import` gives no picture: it does so
+    now and then while Ardour redraws the window (a truncated or empty output)."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return session.screenshot(window, name)
+        except (ValueError, RuntimeError):
+            if attempt == attempts:
+                raise
+
+
+def start_window_manager(session):
+    """Starts openbox in a running session (it frames the windows already there)."""
+    session.spawn(["openbox", "--sm-disable"], "openbox")
+    wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in session.run("xprop", "-root", check=False), 10,
+               "openbox")
+
 
 HIDE_CYCLES = 20
 DESTROY_CYCLES = 50
@@ -129,9 +155,8 @@ class Ardour:
     def _make_session(self):
         folder = os.path.join(self.case.work, "sessions", self.case.next_name(self.case.plugin_format))
         shutil.rmtree(folder, ignore_errors=True)
-        scripts = self.case.options.daw_scripts
-        result = subprocess.run([ARDOUR_LUA, os.path.join(scripts, "make_session.lua"), os.path.join(scripts, "daw.lua"),
-                                 folder, "48000", "0", self.case.plugin_format],
+        result = subprocess.run([ARDOUR_LUA, SESSION_SCRIPT, os.path.join(self.case.options.daw_scripts, "daw.lua"),
+                                 folder, self.case.plugin_format],
                                 env=dict(self.session.env, DISPLAY=""), capture_output=True, text=True, timeout=90)
         assert "velmora done" in result.stdout, f"ardour7-lua made no session:\n{result.stdout}\n{result.stderr}"
         return folder
@@ -167,22 +192,30 @@ class Ardour:
         self.entry = self._wait_for(self._find_entry, 30, "Velmora's entry in the mixer strip")
 
     def _find_entry(self):
-        """The centre, on the root window, of Velmora's entry in the processor box, or None."""
+        """The centre, on the root window, of Velmora's entry in the processor box, or None.
+        Rows where the entry's red spreads wider than an entry (the record buttons' red at a
+        large interface scale) are not the entry."""
         self.editor = self.session.geometry(self.editor.id)
-        picture = self.session.screenshot(self.editor.id, "mixer")
+        picture = screenshot(self.session, self.editor.id, "mixer")
+        scale = self.case.scale_percent / 100
         rows = {}
         for y in range(picture.height):
             row = picture.rgb[y * picture.width * 3:(y + 1) * picture.width * 3]
             xs = [x for x in range(picture.width) if entry_red(row[3 * x], row[3 * x + 1], row[3 * x + 2])]
-            if len(xs) > 30:
-                rows[y] = (min(xs), max(xs))
+            if len(xs) > 30 * scale and xs[-1] - xs[0] <= ENTRY_MOST_WIDTH * scale:
+                rows[y] = (xs[0], xs[-1])
         if len(rows) < 6:
             return None
         top = min(rows)
-        band = [y for y in rows if y - top < 40]
+        band = [y for y in rows if y - top < 20 * scale]
         left = min(rows[y][0] for y in band)
         right = max(rows[y][1] for y in band)
         return (self.editor.x + (left + right) // 2, self.editor.y + (min(band) + max(band)) // 2)
+
+    def find_entry_again(self):
+        """Finds the entry anew, after the editor window moved (a window manager came)."""
+        self.focus_editor()
+        self.entry = self._wait_for(self._find_entry, 30, "Velmora's entry in the mixer strip")
 
     def open_plugin_window(self):
         """Double-clicks Velmora's entry and waits for its window; returns JUCE's window."""
@@ -191,6 +224,7 @@ class Ardour:
                          "click", "--repeat", "2", "--delay", "80", "1")
         self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), 30, "Velmora's window in Ardour")
         self.plugin = self._wait_for(self._find_plugin_window, 30, "JUCE's window inside Ardour's")
+        self.opening_size = self.plugin.size
         return self.plugin
 
     def _find_plugin_window(self):
@@ -207,7 +241,7 @@ class Ardour:
         self.toplevel = self.plugin = None
 
     def screenshot(self, name):
-        return self.session.screenshot(self.plugin.id, self.case.next_name(name))
+        return screenshot(self.session, self.plugin.id, self.case.next_name(name))
 
     def click(self, rect_or_point):
         point = centre(rect_or_point) if len(rect_or_point) == 4 else rect_or_point
@@ -246,70 +280,127 @@ class Case:
 
     def reference(self, name, *settings):
         path = os.path.join(self.work, f"reference {name}.png")
-        subprocess.run([self.options.picture_tool, path, *settings], check=True, timeout=60)
+        subprocess.run([self.options.picture_tool, path, *settings], env=self.session.env, check=True, timeout=60)
         return Picture.load(path)
 
 
-# --- cases -------------------------------------------------------------------------------------
+# --- checks on an open window ---------------------------------------------------------------
+# Each launch of Ardour serves a run of checks; a check that fails does not stop the ones after
+# it (each leaves the window open), so one run tells of every fault.
 
-def opens_at_base_size(case):
+def run_checks(ardour, checks):
+    failures = []
+    for check in checks:
+        started = time.monotonic()
+        try:
+            check(ardour)
+            print(f"{check.__name__}: passed in {time.monotonic() - started:.0f} s", flush=True)
+        except (AssertionError, TimeoutError) as error:
+            print(f"{check.__name__}: FAILED after {time.monotonic() - started:.0f} s: {error}", flush=True)
+            failures.append(f"{check.__name__}: {error}")
+        ardour.assert_alive()
+    assert not failures, "\n".join(failures)
+
+
+def opens_at_base_size(ardour):
     """Velmora's window opens in Ardour's at 1000 x 650 and looks as the editor rig paints it."""
-    ardour = Ardour(case)
-    plugin = ardour.open_plugin_window()
-    assert plugin.size == (1000, 650), f"opened at {plugin.size}"
-    wait_for_match(lambda: ardour.screenshot("open"), case.reference("default"), "the opened window")
+    assert ardour.plugin.size == (1000, 650), f"opened at {ardour.plugin.size}"
+    wait_for_match(lambda: ardour.screenshot("open"), ardour.case.reference("default"), "the opened window")
 
 
-def size_menu(case):
+# The row of program buttons, base-layout pixels.
+PROGRAM_ROW = (0, 93, 1000, 33)
+ECHO = 4
+
+
+def host_parameter_change(ardour):
+    """A parameter Ardour changes while the window is open shows at the window's next refresh:
+    the transport rolls over the session's automation of the program (REVERB, then ECHO from
+    1 s on), and the lit program button moves from REVERB to ECHO."""
+    default = ardour.case.reference("default").crop_base(*PROGRAM_ROW)
+    echo = ardour.case.reference("echo", f"program={ECHO}").crop_base(*PROGRAM_ROW)
+    assert not echo.matches(default), "the editor rig draws the program buttons alike for REVERB and ECHO"
+    wait_for_match(lambda: ardour.screenshot("program before").crop_base(*PROGRAM_ROW), default,
+                   "the program buttons before the transport rolls")
+    ardour.session.key("space")   # the X focus is on Ardour's plug-in window, which passes it on
+    try:
+        wait_for_match(lambda: ardour.screenshot("program after").crop_base(*PROGRAM_ROW), echo,
+                       "the program buttons after Ardour's automation chose ECHO", timeout=15)
+    finally:
+        ardour.session.key("space")
+
+
+# Ardour 7.3 takes a plug-in's request for a smaller window as its window's new minimum size but
+# keeps the window's size (a resizable GTK window does not shrink by itself) and hands that size
+# back to the plug-in; a user then drags the window smaller. With a VST3 the minimum never goes
+# below the size the plug-in's view had when the window opened: there Velmora can only fill
+# Ardour's window. See README, Known host issues.
+def scaled_size(ardour, percent):
+    """Velmora's window at `percent` of its base size at Ardour's interface scale."""
+    return tuple(v * ardour.case.scale_percent // 100 for v in size_for_percent(percent))
+
+
+def smallest_ardour_allows(ardour, size):
+    if ardour.case.plugin_format == "VST3":
+        return tuple(max(a, b) for a, b in zip(size, ardour.opening_size))
+    return size
+
+
+def size_menu(ardour):
     """Each item of the size menu gives Velmora's window, and Ardour's socket around it, that
-    size, in a few configure steps, not a run of them."""
-    ardour = Ardour(case)
-    ardour.open_plugin_window()
+    size (smaller sizes after a user's resize of Ardour's window down to its new minimum), each
+    in a few configure steps, not a run of them."""
     failures = []
     for percent in [125, 50, 200, 75, 150, 100]:
-        watch = ardour.session.watch_configure(ardour.plugin.id)
-        try:
-            choose_window_size(ardour, percent)
-            ardour.session.wait_for_size(ardour.plugin.id, size_for_percent(percent))
-        except (AssertionError, TimeoutError) as error:
-            failures.append(f"{percent} %: {error}")
-        finally:
-            settle_configures(watch)
-            sizes = watch.sizes()
-            watch.stop()
-        print(f"{percent} %: {len(sizes)} ConfigureNotify events on Velmora's window, sizes {sizes}")
-        if len(sizes) > MOST_CONFIGURES_PER_RESIZE:
-            failures.append(f"{percent} %: a run of {len(sizes)} resizes (sizes {sizes})")
-        socket = ardour.session.geometry(ardour.session.descendants(ardour.toplevel.id)[0].id)
-        print(f"{percent} %: Ardour's socket {socket.size if socket else None}")
+        failure = choose_size_and_wait(ardour, percent)
+        if failure:
+            failures.append(f"{percent} %: {failure}")
     assert not failures, "\n".join(failures)
-    ardour.assert_alive()
 
 
-def open_close_cycles(cycles, check_memory):
-    def run(case):
-        """Velmora's window closes and reopens `cycles` times: Ardour lives on, the window shows
-        painted at 1000 x 650 every time, Ardour prints no X error or JUCE assertion, and (with
-        windows hidden, not destroyed) its memory stays flat."""
-        ardour = Ardour(case)
-        memory = []
-        for cycle in range(1, cycles + 1):
-            try:
-                plugin = ardour.open_plugin_window()
-                assert plugin.size == (1000, 650), f"opened at {plugin.size}"
-                wait_until(lambda: ardour.screenshot("cycle").distinct_colours() > 1000, 10, "a painted window")
-                ardour.close_plugin_window()
-            except (AssertionError, TimeoutError) as error:
-                raise AssertionError(f"cycle {cycle} of {cycles}: {error}") from None
-            memory.append(ardour.process.memory_kb())
-        print("VmRSS by cycle (kB):", memory)
-        problems = ardour.problems()
-        assert not problems, "Ardour printed:\n" + "\n".join(problems)
-        if check_memory:
-            growth = memory[-1] - memory[WARM_UP_CYCLES - 1]
-            assert growth <= MEMORY_GROWTH_KB, (f"Ardour grew by {growth} kB over cycles {WARM_UP_CYCLES}..{cycles} "
-                                                f"(bound {MEMORY_GROWTH_KB} kB): {memory}")
-    return run
+def choose_size_and_wait(ardour, percent):
+    """Chooses a size from the menu and, when Ardour's window does not shrink by itself, drags
+    it down to its minimum as a user would; returns what went wrong, or None."""
+    session = ardour.session
+    wanted = scaled_size(ardour, percent)
+    expected = smallest_ardour_allows(ardour, wanted)
+    toolbar = ardour.toplevel.height - ardour.plugin.height
+    before = session.geometry(ardour.plugin.id).size
+    watch = session.watch_configure(ardour.plugin.id)
+    failure = None
+    try:
+        choose_window_size(ardour, percent)
+        if expected[0] < before[0]:
+            minimum = (expected[0], expected[1] + toolbar)
+            wait_until(lambda: session.minimum_size(ardour.toplevel.id) == minimum, 10,
+                       f"Ardour's window to take the minimum size {minimum} (it has "
+                       f"{session.minimum_size(ardour.toplevel.id)})")
+            session.run("xdotool", "windowsize", "--sync", str(ardour.toplevel.id), *map(str, minimum), check=False)
+        session.wait_for_size(ardour.plugin.id, expected)
+    except (AssertionError, TimeoutError) as error:
+        failure = str(error)
+    finally:
+        settle_configures(watch)
+        sizes = watch.sizes()
+        watch.stop()
+    ardour.toplevel = session.geometry(ardour.toplevel.id)
+    ardour.plugin = session.geometry(ardour.plugin.id)
+    socket = session.geometry(session.descendants(ardour.toplevel.id)[0].id)
+    print(f"{percent} %: {len(sizes)} ConfigureNotify events on Velmora's window, sizes {sizes}; Velmora's window "
+          f"{ardour.plugin.size}, Ardour's socket {socket.size}, its window {ardour.toplevel.size}"
+          + (f" (Ardour 7.3 keeps a VST3's window at least {ardour.opening_size})" if expected != wanted else ""))
+    if not failure and ardour.plugin.size != expected:
+        failure = f"Velmora's window ended at {ardour.plugin.size}"
+    if not failure and socket.size != ardour.plugin.size:
+        failure = f"Velmora's window {ardour.plugin.size} does not fill Ardour's socket {socket.size}"
+    if not failure:
+        try:
+            wait_drawn_at_size(ardour, f"{percent} % chosen")
+        except AssertionError as error:
+            failure = str(error)
+    if len(sizes) > MOST_CONFIGURES_PER_RESIZE:
+        failure = (failure + "; " if failure else "") + f"a run of {len(sizes)} resizes (sizes {sizes})"
+    return failure
 
 
 # The primary clock in Ardour's editor toolbar, relative to the editor window at 100 % (it
@@ -351,11 +442,10 @@ def space_toggles_transport(ardour):
     return None
 
 
-def space_after_clicks(case):
+def space_after_clicks(ardour):
     """After a click on a knob, a pill button or the preset box in Velmora's window, the space bar
     still starts and stops Ardour's transport (it does with the editor focused: checked first)."""
-    ardour = Ardour(case)
-    ardour.open_plugin_window()
+    case = ardour.case
     # Ardour's editor toolbar stays in sight: the plug-in window moves below it.
     ardour.session.run("xdotool", "windowmove", "--sync", str(ardour.toplevel.id), str(ardour.editor.x),
                        str(ardour.editor.y + round(120 * case.scale_percent / 100)), check=False)
@@ -371,7 +461,6 @@ def space_after_clicks(case):
         if failure:
             failures.append(f"after a click on {what}: {failure} (X focus on {ardour.session.focused_window():#x}, "
                             f"Velmora's window {ardour.plugin.id:#x}, Ardour's {ardour.toplevel.id:#x})")
-    ardour.assert_alive()
     assert not failures, "\n".join(failures)
 
 
@@ -390,43 +479,110 @@ def share_of_doubled_blocks(picture):
     return same / total
 
 
-# A window painted at 2000 x 1300 from vectors has most 2 x 2 blocks uneven at the edges of text,
-# knobs and gradients; Velmora's panel doubled from 1000 x 650 has all of them even. Measured on
-# the sharp window: well under this bound.
+# Velmora's panel doubled from 1000 x 650 has all 2 x 2 blocks even; painted at 2000 x 1300 its
+# brushed metal, text and knobs leave few even: the sharp window measured 8.3 %.
 MOST_DOUBLED_SHARE = 0.9
 
 
-def scale_200(case):
-    """At Ardour's 200 % interface scale Velmora's window opens at 2000 x 1300, painted sharp, and
-    on a 1920 x 1080 screen the size menu's 50 % makes it fit."""
-    ardour = Ardour(case)
-    plugin = ardour.open_plugin_window()
-    assert plugin.size == (2000, 1300), f"opened at {plugin.size} at 200 %"
-    picture = wait_until(lambda: (p := ardour.screenshot("scaled")).distinct_colours() > 1000 and p, 10, "a painted window")
+def opens_sharp_at_200(ardour):
+    """At Ardour's 200 % interface scale Velmora's window opens at 2000 x 1300, painted sharp."""
+    assert ardour.plugin.size == (2000, 1300), f"opened at {ardour.plugin.size} at 200 %"
+    wait_drawn_at_size(ardour, "opened at 200 %")
+    picture = ardour.screenshot("scaled")
     doubled = share_of_doubled_blocks(picture)
     print(f"{100 * doubled:.1f} % of 2 x 2 blocks even (bound {100 * MOST_DOUBLED_SHARE} %)")
     assert doubled < MOST_DOUBLED_SHARE, f"the window is a doubled picture: {100 * doubled:.1f} % of 2 x 2 blocks even"
-    toolbar = ardour.toplevel.height - plugin.height
-    choose_window_size(ardour, 50)
-    ardour.session.wait_for_size(ardour.plugin.id, (1000, 650))
-    toplevel = ardour.session.wait_for_size(ardour.toplevel.id, (1000, 650 + toolbar))
-    width, height = (int(v) for v in case.session.screen.split("x")[:2])
-    assert toplevel.x >= 0 and toplevel.y >= 0 and toplevel.x + toplevel.width <= width and \
-        toplevel.y + toplevel.height <= height, f"Ardour's plug-in window {toplevel} does not fit the screen"
 
 
+# The screen the 200 % case is about; it runs on a larger one so that every size shows whole.
+SMALL_SCREEN = (1920, 1080)
+
+
+def outer_size(session, window):
+    """A window's size with the window manager's frame (_NET_FRAME_EXTENTS: left, right, top, bottom)."""
+    geometry = session.geometry(window)
+    found = re.search(r"= (\d+), (\d+), (\d+), (\d+)", session.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS",
+                                                                   check=False))
+    left, right, top, bottom = (int(v) for v in found.groups()) if found else (0, 0, 0, 0)
+    return (geometry.width + left + right, geometry.height + top + bottom)
+
+
+def smaller_sizes_fit_the_screen(ardour):
+    """From 2000 x 1300, the size menu's 75 % and then 50 % give Velmora's window that size and
+    Ardour's window around it, frame and all, fits a 1920 x 1080 screen (with a VST3, Ardour 7.3
+    keeps the window at its opening size: Velmora must fill it)."""
+    failures = []
+    for percent in (75, 50):
+        failure = choose_size_and_wait(ardour, percent)
+        outer = outer_size(ardour.session, ardour.toplevel.id)
+        fits = outer[0] <= SMALL_SCREEN[0] and outer[1] <= SMALL_SCREEN[1]
+        print(f"{percent} %: Ardour's plug-in window with its frame {outer}: "
+              f"{'fits' if fits else 'does not fit'} {SMALL_SCREEN}")
+        if not fits and smallest_ardour_allows(ardour, scaled_size(ardour, percent)) == scaled_size(ardour, percent):
+            failure = (failure + "; " if failure else "") + f"Ardour's plug-in window {outer} does not fit {SMALL_SCREEN}"
+        if failure:
+            failures.append(f"{percent} %: {failure}")
+    assert not failures, "\n".join(failures)
+
+
+# --- launches ----------------------------------------------------------------------------------
+
+def checks_on_one_window(*checks):
+    def run(case):
+        ardour = Ardour(case)
+        ardour.open_plugin_window()
+        run_checks(ardour, checks)
+    run.__doc__ = "Opens Velmora's window once and runs " + ", ".join(check.__name__ for check in checks)
+    return run
+
+
+def open_close_cycles(ardour, cycles, check_memory, phase):
+    """Velmora's window closes and reopens `cycles` times: Ardour lives on, the window shows
+    painted at 1000 x 650 every time, Ardour prints no X error or JUCE assertion, and (with
+    windows hidden, not destroyed) its memory stays flat."""
+    memory = []
+    for cycle in range(1, cycles + 1):
+        try:
+            plugin = ardour.open_plugin_window()
+            assert plugin.size == (1000, 650), f"opened at {plugin.size}"
+            wait_drawn_at_size(ardour, "opened")
+            ardour.close_plugin_window()
+        except (AssertionError, TimeoutError) as error:
+            raise AssertionError(f"{phase}, cycle {cycle} of {cycles}: {error}") from None
+        memory.append(ardour.process.memory_kb())
+    print(f"{phase}: VmRSS by cycle (kB):", memory, flush=True)
+    problems = ardour.problems()
+    assert not problems, f"{phase}: Ardour printed:\n" + "\n".join(problems)
+    if check_memory:
+        growth = memory[-1] - memory[WARM_UP_CYCLES - 1]
+        assert growth <= MEMORY_GROWTH_KB, (f"{phase}: Ardour grew by {growth} kB over cycles {WARM_UP_CYCLES}.."
+                                            f"{cycles} (bound {MEMORY_GROWTH_KB} kB): {memory}")
+
+
+def cycles_without_then_with_window_manager(cycles, check_memory):
+    def run(case):
+        """Closing and reopening cycles with no window manager, then with openbox started in
+        the same session (it frames Ardour's windows; the destroy crash needed its frames)."""
+        ardour = Ardour(case)
+        open_close_cycles(ardour, cycles, check_memory, "no window manager")
+        start_window_manager(case.session)
+        case.window_manager = True
+        ardour.find_entry_again()
+        open_close_cycles(ardour, cycles, check_memory, "openbox")
+    return run
+
+
+# Every launch starts with no window manager where the cycles run; the window manager comes later.
 CASES = {
-    "opens_at_base_size": (opens_at_base_size, {}),
-    "size_menu": (size_menu, {}),
-    "hide_cycles:wm": (open_close_cycles(HIDE_CYCLES, True), {}),
-    "hide_cycles:bare": (open_close_cycles(HIDE_CYCLES, True), dict(window_manager=False, xsettings=False)),
-    "hide_cycles:wm_no_xsettings": (open_close_cycles(HIDE_CYCLES, True), dict(xsettings=False)),
-    "hide_cycles:bare_xsettings": (open_close_cycles(HIDE_CYCLES, True), dict(window_manager=False)),
-    "destroy_cycles:wm": (open_close_cycles(DESTROY_CYCLES, False), dict(behaviour="PluginGUIDestroyAny")),
-    "destroy_cycles:bare": (open_close_cycles(DESTROY_CYCLES, False),
-                            dict(behaviour="PluginGUIDestroyAny", window_manager=False, xsettings=False)),
-    "space_after_clicks": (space_after_clicks, {}),
-    "scale_200": (scale_200, dict(scale_percent=200)),
+    # A screen the 200 % size fits on, so that every size shows whole.
+    "window": (checks_on_one_window(opens_at_base_size, host_parameter_change, space_after_clicks, size_menu),
+               dict(screen="2560x1600x24")),
+    "scale_200": (checks_on_one_window(opens_sharp_at_200, smaller_sizes_fit_the_screen),
+                  dict(scale_percent=200, screen="2560x1600x24")),
+    "hide_cycles": (cycles_without_then_with_window_manager(HIDE_CYCLES, True),
+                    dict(window_manager=False, xsettings=False)),
+    "destroy_cycles": (cycles_without_then_with_window_manager(DESTROY_CYCLES, False),
+                       dict(behaviour="PluginGUIDestroyAny", window_manager=False)),
 }
 
 
