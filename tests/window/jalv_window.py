@@ -559,7 +559,9 @@ CASES = {
     "host_parameter_change": (host_parameter_change, {}),
     "preset_menu": (preset_menu, {}),
     "f10_after_clicks": (f10_after_clicks, {}),
-    "scale_192_dpi": (scale_for_dpi(192, (2000, 1300)), dict(dpi=192, extra_env={"GDK_SCALE": "2"})),
+    "scale_192_dpi": (scale_for_dpi(192, (2000, 1300)), dict(dpi=192, screen="2560x1440x24")),
+    "scale_192_dpi_gdk_scale_2": (scale_for_dpi(192, (2000, 1300)),
+                                  dict(dpi=192, screen="4200x2800x24", extra_env={"GDK_SCALE": "2"})),
     "scale_144_dpi": (scale_for_dpi(144, (1500, 975)), dict(dpi=144)),
 }
 
