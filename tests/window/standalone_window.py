@@ -36,6 +36,8 @@ SETTINGS_FILE = os.path.join(".config", "Velmora.settings")
 UNMUTED_INPUT = '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n'
 
 START_TIMEOUT = 30
+# An editor drawn in full shows thousands of colours; a window not painted yet shows one.
+DRAWN_COLOURS = 1000
 QUIT_TIMEOUT = 20
 
 
@@ -52,12 +54,18 @@ class Standalone:
         border = (self.window.width - EDITOR_SIZE[0]) // 2
         self.editor_x = border
         self.editor_y = self.window.height - EDITOR_SIZE[1] - border
+        # The window is mapped a moment before it is painted.
+        wait_until(self._editor_drawn, START_TIMEOUT, "the editor to be drawn")
 
     def _window_holding_editor(self):
         geometry = self.session.geometry(self.window.id)
         if geometry and geometry.width >= EDITOR_SIZE[0] and geometry.height > EDITOR_SIZE[1]:
             return geometry
         return None
+
+    def _editor_drawn(self):
+        picture = self.session.screenshot(self.window.id, self.process.name)
+        return picture.crop(self.editor_x, self.editor_y, *EDITOR_SIZE).distinct_colours() >= DRAWN_COLOURS
 
     def pictures_of(self, rects, name):
         """The rectangles of the editor's base layout as one screenshot shows them."""
@@ -87,16 +95,12 @@ def check_clean_exit(run, code):
 # --- cases ---------------------------------------------------------------------------------
 
 def opens_and_quits(program, workdir):
-    """Starts with no audio device at all, shows the editor, and quits cleanly on a close."""
+    """Starts with no audio device at all, draws the editor, and quits cleanly on a close."""
     with XSession(workdir, window_manager=True) as session:
         run = Standalone(session, program, "velmora")
         failures = []
         if run.window.name != "Velmora":
             failures.append(f"the window is called {run.window.name!r}")
-        picture = session.screenshot(run.window.id, "open")
-        editor = picture.crop(run.editor_x, run.editor_y, *EDITOR_SIZE)
-        if editor.distinct_colours() < 1000:
-            failures.append(f"the editor shows {editor.distinct_colours()} colours: not drawn")
         return failures + check_clean_exit(run, run.close())
 
 
@@ -120,7 +124,6 @@ def settings_survive_restart(program, workdir):
             failures.append(f"{settings} holds no plug-in state")
 
         second = Standalone(session, program, "second")
-        # Polled: the window may be mapped a moment before it is painted.
         try:
             wait_until(lambda: _shows(second, changed), 10, "the second run to show the changed controls")
         except TimeoutError as error:
