@@ -9,7 +9,7 @@ packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev libxcursor-dev
     libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libjack-jackd2-dev
     xvfb xauth
     ardour lilv-utils lv2-dev gdb
     jalv jackd2 xdotool openbox xsettingsd x11-utils x11-xserver-utils imagemagick python3 valgrind
