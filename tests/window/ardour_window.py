@@ -2,13 +2,13 @@
 
 Usage: ardour_window.py --vst3 BUNDLE --lv2 BUNDLE --daw-scripts DIR --picture-tool PATH --work DIR CASE
 
-Every case starts its own XSession (see xsession.py), a private HOME with the built bundles
-installed as a user installs them, a session with Velmora on a track made by ardour7-lua through
-the DAW tests' scripts (tests/daw), and Ardour's GUI on that session, its engine the Dummy
-backend. The window is opened as a user opens it, by a double-click on Velmora in the mixer
-strip, and closed as a window manager's close button closes it (WM_DELETE_WINDOW). A case fails
-by raising AssertionError (or TimeoutError); screenshots and Ardour's output stay in the work
-folder.
+Every case launches Ardour once and runs several checks on it (CASES): its own XSession (see
+xsession.py), a private HOME with the built bundles installed as a user installs them, a
+session made by ardour7-lua (ardour_session.lua, with the DAW tests' daw.lua: Velmora on a track,
+its program automated), and Ardour's GUI on that session, its engine the Dummy backend. The
+window is opened as a user opens it, by a double-click on Velmora in the mixer strip, and closed
+as a window manager's close button closes it (WM_DELETE_WINDOW). A case fails by raising
+AssertionError (or TimeoutError); screenshots and Ardour's output stay in the work folder.
 
 What keeps Ardour's GUI free of dialogs (ARDOUR_CONFIG below): `.a7` in its config folder (no
 first-run wizard), RC options hide-dummy-backend=0 and try-autostart-engine=1 with a saved
@@ -88,6 +88,32 @@ def entry_red(r, g, b):
 ENTRY_MOST_WIDTH = 200
 
 
+def bundle_state(bundle):
+    """Every file's size and modification time in a bundle."""
+    return sorted((os.path.join(folder, name), os.stat(os.path.join(folder, name)).st_size,
+                   os.stat(os.path.join(folder, name)).st_mtime_ns)
+                  for folder, _, names in os.walk(bundle) for name in names)
+
+
+# A build beside the tests may relink the plug-in while a case copies it.
+BUNDLE_QUIET_SECONDS = 5
+
+
+def copy_settled_bundle(source, target):
+    """Copies a bundle that no build has touched for a while and that did not change during the
+    copy; returns whether it did (a failed attempt leaves no target)."""
+    newest = max((mtime for _, _, mtime in bundle_state(source)), default=0)
+    if time.time() - newest / 1e9 < BUNDLE_QUIET_SECONDS:
+        return False
+    before = bundle_state(source)
+    # -a keeps the times: Ardour trusts its VST3 cache only when newer than the binary.
+    subprocess.run(["cp", "-a", source, target], check=True, timeout=60)
+    if bundle_state(source) == before:
+        return True
+    shutil.rmtree(target)
+    return False
+
+
 def screenshot(session, window, name, attempts=3):
     """session.screenshot, taken again when ImageMagick's `import` gives no picture: it does so
     now and then while Ardour redraws the window (a truncated or empty output)."""
@@ -140,8 +166,7 @@ class Ardour:
         for source, target in ((self.case.options.vst3, vst3), (self.case.options.lv2, lv2)):
             if not os.path.exists(target):
                 os.makedirs(os.path.dirname(target), exist_ok=True)
-                # -a keeps the times: Ardour trusts its VST3 cache only when newer than the binary.
-                subprocess.run(["cp", "-a", source, target], check=True, timeout=60)
+                wait_until(lambda: copy_settled_bundle(source, target), 120, f"{source} to stay unchanged while copied")
         subprocess.run([VST3_SCANNER, "-q", vst3], env=dict(self.session.env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
                        check=True, timeout=60, capture_output=True)
         config = os.path.join(self.home, ".config", "ardour7")
@@ -218,14 +243,43 @@ class Ardour:
         self.entry = self._wait_for(self._find_entry, 30, "Velmora's entry in the mixer strip")
 
     def open_plugin_window(self):
-        """Double-clicks Velmora's entry and waits for its window; returns JUCE's window."""
-        # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
-        self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
-                         "click", "--repeat", "2", "--delay", "80", "1")
-        self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), 30, "Velmora's window in Ardour")
+        """Double-clicks Velmora's entry and waits for its window; returns JUCE's window.
+
+        Under load (two Ardours and a build on two cores) a double-click now and then opens
+        nothing (within 2 runs of 8 cases, no window in 30 s, Ardour alive and idle, alone never
+        seen); the user's answer, a second double-click, is made once, with a note and a picture
+        of the screen in the work folder."""
+        for attempt in (1, 2):
+            # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
+            self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
+                             "click", "--repeat", "2", "--delay", "40", "1")
+            try:
+                self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), 15, "Velmora's window in Ardour")
+                break
+            except TimeoutError:
+                self.save_screen("no plug-in window")
+                if attempt == 2:
+                    raise
+                print("a double-click on Velmora's entry opened no window within 15 s: double-clicking again")
         self.plugin = self._wait_for(self._find_plugin_window, 30, "JUCE's window inside Ardour's")
         self.opening_size = self.plugin.size
         return self.plugin
+
+    def save_screen(self, name):
+        """The whole screen and the window tree, for a look at what stood in the way."""
+        stem = os.path.join(self.case.work, self.case.next_name(name))
+        self.session.run("import", "-window", "root", stem + ".png", check=False)
+        with open(stem + ".tree", "w") as f:
+            f.write(self.session.run("xwininfo", "-root", "-tree", check=False))
+        print(f"the screen and its windows: {stem}.png, {stem}.tree (X focus on {self.session.focused_window():#x})")
+
+    def raise_plugin_window(self):
+        """Brings Ardour's plug-in window to the front, as a click on it would: openbox now and then
+        shows a reopened (hidden, not destroyed) window behind Ardour's editor."""
+        if self.case.window_manager:
+            self.session.run("xdotool", "windowactivate", "--sync", str(self.toplevel.id), check=False)
+        else:
+            self.session.run("xdotool", "windowraise", str(self.toplevel.id), check=False)
 
     def _find_plugin_window(self):
         # JUCE's window is the deepest of Ardour's plug-in windows with the plug-in's aspect ratio.
@@ -545,9 +599,11 @@ def open_close_cycles(ardour, cycles, check_memory, phase):
         try:
             plugin = ardour.open_plugin_window()
             assert plugin.size == (1000, 650), f"opened at {plugin.size}"
+            ardour.raise_plugin_window()
             wait_drawn_at_size(ardour, "opened")
             ardour.close_plugin_window()
         except (AssertionError, TimeoutError) as error:
+            ardour.save_screen("failed cycle")
             raise AssertionError(f"{phase}, cycle {cycle} of {cycles}: {error}") from None
         memory.append(ardour.process.memory_kb())
     print(f"{phase}: VmRSS by cycle (kB):", memory, flush=True)
@@ -590,7 +646,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vst3", required=True, help="the built Velmora.vst3")
     parser.add_argument("--lv2", required=True, help="the built Velmora.lv2")
-    parser.add_argument("--daw-scripts", required=True, help="tests/daw, with make_session.lua and daw.lua")
+    parser.add_argument("--daw-scripts", required=True, help="tests/daw, with daw.lua")
     parser.add_argument("--picture-tool", required=True, help="the window_picture program")
     parser.add_argument("--work", required=True, help="a folder for screenshots and logs")
     parser.add_argument("format", choices=["VST3", "LV2"])
