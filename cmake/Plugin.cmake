@@ -84,6 +84,11 @@ set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_de
     TARGET_DIRECTORY Velmora
     PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
 
+# The Standalone's application is ours (source/standalone/StandaloneApp.cpp): it keeps the
+# settings when a signal ends the program, which the framework's own does not.
+target_sources(Velmora_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/source/standalone/StandaloneApp.cpp)
+target_compile_definitions(Velmora_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+
 # The framework's LV2 description needs mending (tools/lv2_description.cpp).
 add_dependencies(Velmora_LV2 lv2_description)
 add_custom_command(TARGET Velmora_LV2 POST_BUILD

@@ -16,6 +16,7 @@ import ctypes.util
 import math
 import os
 import shutil
+import signal
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -104,8 +105,25 @@ def opens_and_quits(program, workdir):
         return failures + check_clean_exit(run, run.close())
 
 
-def settings_survive_restart(program, workdir):
-    """A program and the power switch changed in one run are what the next run shows."""
+def settings_survive_restart(ending):
+    return lambda program, workdir: _settings_survive_restart(program, workdir, ending)
+
+
+def _closed(run):
+    return run.close()
+
+
+def _ended_by(signal_number):
+    def end(run):
+        run.process.popen.send_signal(signal_number)
+        return run.process.wait(QUIT_TIMEOUT)
+    return end
+
+
+def _settings_survive_restart(program, workdir, ending):
+    """A program and the power switch changed in one run are what the next run shows, whether
+    the first run was closed or ended by a signal (a session manager's SIGTERM, a terminal's
+    SIGINT), which it takes as a request to quit."""
     with XSession(workdir, window_manager=True) as session:
         first = Standalone(session, program, "first")
         untouched = first.pictures_of(CHANGED_CONTROLS, "before")
@@ -117,7 +135,7 @@ def settings_survive_restart(program, workdir):
             changed = wait_until(lambda: _changed(first, untouched), 10, "the clicks to show")
         except TimeoutError as error:
             return [str(error)]
-        failures = check_clean_exit(first, first.close())
+        failures = check_clean_exit(first, ending(first))
 
         settings = os.path.join(session.env["HOME"], SETTINGS_FILE)
         if not os.path.exists(settings) or "filterState" not in open(settings).read():
@@ -278,7 +296,9 @@ class JackProbe:
 
 CASES = {
     "opens_and_quits": opens_and_quits,
-    "settings_survive_restart": settings_survive_restart,
+    "settings_survive_restart": settings_survive_restart(_closed),
+    "settings_survive_sigterm": settings_survive_restart(_ended_by(signal.SIGTERM)),
+    "settings_survive_sigint": settings_survive_restart(_ended_by(signal.SIGINT)),
     "plays_through_jack": plays_through_jack,
 }
 
