@@ -56,11 +56,17 @@ juce::String resourceDatabase (::Display* display)
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (property.data), static_cast<int> (property.numItems));
 }
 
-::Window windowOf (juce::Component& component)
+// Runs `use` with the framework's display and the window of `component`, if it has one.
+template <typename Use>
+void withWindowOf (juce::Component& component, Use&& use)
 {
-    if (auto* peer = component.getPeer())
-        return reinterpret_cast<::Window> (peer->getNativeHandle());
-    return None;
+    auto* display = frameworkDisplay();
+    auto* peer = component.getPeer();
+    if (display == nullptr || peer == nullptr)
+        return;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    use (display, reinterpret_cast<::Window> (peer->getNativeHandle()));
 }
 
 // The host's window that holds `window`: the one the window manager manages (it carries WM_STATE),
@@ -115,40 +121,34 @@ std::optional<double> displayDpi()
 
 void leaveKeysToHost (juce::Component& editor)
 {
-    auto* display = frameworkDisplay();
-    const auto window = windowOf (editor);
-    if (display == nullptr || window == None)
-        return;
+    withWindowOf (editor, [] (::Display* display, ::Window window)
+    {
+        XWindowAttributes attributes {};
+        if (symbols().xGetWindowAttributes (display, window, &attributes) == 0)
+            return;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    XWindowAttributes attributes {};
-    if (symbols().xGetWindowAttributes (display, window, &attributes) == 0)
-        return;
-
-    constexpr long keyAndFocusEvents = KeyPressMask | KeyReleaseMask | FocusChangeMask;
-    if ((attributes.your_event_mask & keyAndFocusEvents) != 0)
-        symbols().xSelectInput (display, window, attributes.your_event_mask & ~keyAndFocusEvents);
+        constexpr long keyAndFocusEvents = KeyPressMask | KeyReleaseMask | FocusChangeMask;
+        if ((attributes.your_event_mask & keyAndFocusEvents) != 0)
+            symbols().xSelectInput (display, window, attributes.your_event_mask & ~keyAndFocusEvents);
+    });
 }
 
 void giveFocusToHost (juce::Component& editor)
 {
-    auto* display = frameworkDisplay();
-    const auto window = windowOf (editor);
-    if (display == nullptr || window == None)
-        return;
-
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    ::Window focus = None;
-    int revertTo = 0;
-    symbols().xGetInputFocus (display, &focus, &revertTo);
-    if (focus != window)
-        return;
-
-    if (const auto host = hostTopLevel (display, window); host != None)
+    withWindowOf (editor, [] (::Display* display, ::Window window)
     {
-        symbols().xSetInputFocus (display, host, RevertToParent, CurrentTime);
-        symbols().xFlush (display);
-    }
+        ::Window focus = None;
+        int revertTo = 0;
+        symbols().xGetInputFocus (display, &focus, &revertTo);
+        if (focus != window)
+            return;
+
+        if (const auto host = hostTopLevel (display, window); host != None)
+        {
+            symbols().xSetInputFocus (display, host, RevertToParent, CurrentTime);
+            symbols().xFlush (display);
+        }
+    });
 }
 
 ErrorGuard::ErrorGuard()
