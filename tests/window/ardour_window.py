@@ -245,10 +245,11 @@ class Ardour:
     def open_plugin_window(self):
         """Double-clicks Velmora's entry and waits for its window; returns JUCE's window.
 
-        Under load (two Ardours and a build on two cores) a double-click now and then opens
-        nothing (within 2 runs of 8 cases, no window in 30 s, Ardour alive and idle, alone never
-        seen); the user's answer, a second double-click, is made once, with a note and a picture
-        of the screen in the work folder."""
+        Under load (two Ardours beside other builds and tests on two cores) a double-click now
+        and then opens nothing: 3 times in one run of the eight cases two at a time, each time no
+        window within 30 s with Ardour alive; never in a case run alone. The user's answer, a
+        second double-click, is made once, with a note and a picture of the screen in the work
+        folder."""
         for attempt in (1, 2):
             # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
             self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
@@ -623,6 +624,8 @@ def cycles_without_then_with_window_manager(cycles, check_memory):
         open_close_cycles(ardour, cycles, check_memory, "no window manager")
         start_window_manager(case.session)
         case.window_manager = True
+        wait_until(lambda: outer_size(case.session, ardour.editor.id) != ardour.editor.size, 10,
+                   "openbox to frame Ardour's editor")
         ardour.find_entry_again()
         open_close_cycles(ardour, cycles, check_memory, "openbox")
     return run
