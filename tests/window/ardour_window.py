@@ -243,17 +243,20 @@ class Ardour:
         self.entry = self._wait_for(self._find_entry, 30, "Velmora's entry in the mixer strip")
 
     def open_plugin_window(self):
-        """Double-clicks Velmora's entry and waits for its window; returns JUCE's window.
+        """Moves the mouse onto Velmora's entry, double-clicks it and waits for its window;
+        returns JUCE's window.
 
-        Under load (two Ardours beside other builds and tests on two cores) a double-click now
-        and then opens nothing: 3 times in one run of the eight cases two at a time, each time no
-        window within 30 s with Ardour alive; never in a case run alone. The user's answer, a
-        second double-click, is made once, with a note and a picture of the screen in the work
-        folder."""
+        The mouse first leaves the entry: left resting on it (as when a window over it closes),
+        Ardour shows the entry's tooltip, and a double-click then often opens nothing (seen in
+        about every fifth cycle of the destroying cycles without a window manager). A double-click
+        that opens nothing all the same is made once more, as a user would, with a note and a
+        picture of the screen in the work folder."""
+        away = (self.editor.x + self.editor.width // 2, self.editor.y + self.editor.height // 2)
         for attempt in (1, 2):
+            self.session.run("xdotool", "mousemove", "--sync", str(away[0]), str(away[1]), check=False)
             # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
             self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
-                             "click", "--repeat", "2", "--delay", "40", "1")
+                             "click", "--repeat", "2", "--delay", "80", "1")
             try:
                 self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), 15, "Velmora's window in Ardour")
                 break
