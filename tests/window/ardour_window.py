@@ -246,11 +246,11 @@ class Ardour:
         """Moves the mouse onto Velmora's entry, double-clicks it and waits for its window;
         returns JUCE's window.
 
-        The mouse first leaves the entry: left resting on it (as when a window over it closes),
-        Ardour shows the entry's tooltip, and a double-click then often opens nothing (seen in
-        about every fifth cycle of the destroying cycles without a window manager). A double-click
-        that opens nothing all the same is made once more, as a user would, with a note and a
-        picture of the screen in the work folder."""
+        Without a window manager a double-click now and then opens nothing: about one in seven
+        with windows destroyed on close, rarely with them hidden, both formats (Ardour alive, its
+        tooltip for the entry showing, no plug-in window in the tree; never seen with openbox).
+        The user's answer, a second double-click, is made once, with a note and a picture of the
+        screen and the window tree in the work folder."""
         away = (self.editor.x + self.editor.width // 2, self.editor.y + self.editor.height // 2)
         for attempt in (1, 2):
             self.session.run("xdotool", "mousemove", "--sync", str(away[0]), str(away[1]), check=False)
