@@ -20,13 +20,26 @@ namespace
 {
 using Rect = juce::Rectangle<float>;
 
+// The windows named by the X errors that reached the host's error handler, from any connection.
+std::vector<XID>& windowsNamedByErrorsAtTheHost()
+{
+    static std::vector<XID> windows;
+    return windows;
+}
+
 // The host's own connection to the display, apart from the framework's and the plug-in's.
 class XDisplay
 {
 public:
     // Like a DAW, the host carries on past X errors: without a window manager some window
-    // properties the framework sets are refused.
-    XDisplay() : display (XOpenDisplay (nullptr)) { XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; }); }
+    // properties the framework sets are refused. (A GTK host's handler ends the program.)
+    XDisplay() : display (XOpenDisplay (nullptr))
+    {
+        XSetErrorHandler ([] (::Display*, XErrorEvent* error) {
+            windowsNamedByErrorsAtTheHost().push_back (error->resourceid);
+            return 0;
+        });
+    }
     ~XDisplay()
     {
         if (display != nullptr)
@@ -119,6 +132,30 @@ public:
             sizes.push_back ({ attributes.width, attributes.height });
         }
         return sizes;
+    }
+
+    // The name of a window that existed and no longer does.
+    ::Window windowThatIsGone() const
+    {
+        const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+    // The message with which a drag from `source` enters `window`, offering more than three types
+    // (so that the window reads them from the source).
+    void sendDragEnter (::Window window, ::Window source) const
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (display, "XdndEnter", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long> (source);
+        event.xclient.data.l[1] = (3L << 24) | 1;
+        XSendEvent (display, window, False, NoEventMask, &event);
+        XFlush (display);
     }
 
     XWindowAttributes attributesOf (::Window window) const
@@ -437,6 +474,28 @@ TEST_F (Vst3Window, KeysTypedOverTheWindowGoOnToTheHost)
         EXPECT_EQ (display.attributesOf (pluginWindows[0]).all_event_masks & (KeyPressMask | KeyReleaseMask), 0)
             << "the plug-in's window takes the keys typed over it, after a click at " << base.toString();
     }
+}
+
+// A window named to the plug-in may be gone by the time the plug-in asks about it: Ardour destroys
+// its plug-in window, and the window manager's frame with it, while an XEmbed focus message is on
+// its way; a drag's source may quit. The X error that follows is on the plug-in's own connection
+// to the display, and the plug-in keeps it from the host's handler, which in a GTK host ends the
+// program.
+TEST_F (Vst3Window, KeepsTheXErrorsOfItsOwnConnectionFromTheHost)
+{
+    const auto pluginWindows = display.shownGrandchildren (frameWindow());
+    ASSERT_EQ (pluginWindows.size(), 1u);
+
+    const auto gone = display.windowThatIsGone();
+    display.sendDragEnter (pluginWindows[0], gone);
+    const auto errorReachedTheHost = [gone] {
+        const auto& named = windowsNamedByErrorsAtTheHost();
+        return std::find (named.begin(), named.end(), gone) != named.end();
+    };
+    EXPECT_FALSE (runMessageLoopUntil ([&] {
+        display.moveTo (centreOf ({ 300.0f, 470.0f, 1.0f, 1.0f }));
+        return errorReachedTheHost();
+    })) << "an X error of the plug-in's reached the host's handler";
 }
 
 // Noise through the plug-in on a thread of its own, as a host's audio thread runs beside the
