@@ -80,10 +80,12 @@ class Jalv:
             raise AssertionError(f"jalv ended ({self.process.popen.returncode}): {self.process.stderr()}")
 
     def _find_jalv_window(self):
-        # jalv's top-level window is the largest of those it owns: it holds the others.
+        # jalv's top-level window is the largest of those it owns: it holds the others. Until it
+        # has room for the plug-in, only jalv's small helper windows may be there.
         self._assert_running()
         windows = [g for w in self.session.search(pid=self.process.pid) if (g := self.session.geometry(w))]
-        return max(windows, key=lambda g: g.width * g.height) if windows else None
+        largest = max(windows, key=lambda g: g.width * g.height) if windows else None
+        return largest if largest is not None and largest.width >= 400 else None
 
     def _find_plugin_window(self):
         # JUCE's window is the deepest of jalv's windows with the plug-in's aspect ratio.

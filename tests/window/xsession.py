@@ -380,13 +380,23 @@ class XSession:
     def screenshot(self, window, name):
         """A picture of the window as the screen shows it, also saved as NAME.png in the
         session's folder for a look by eye."""
-        result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
-                                timeout=20)
-        if result.returncode != 0:
-            raise RuntimeError(f"no screenshot of window {window}: {result.stderr.decode(errors='replace')}")
-        picture = Picture.from_ppm(result.stdout)
+        picture = Picture.from_ppm(self._capture(window))
         picture.save(os.path.join(self.workdir, f"{name}.png"))
         return picture
+
+    def _capture(self, window, attempts=3):
+        # On a busy machine ImageMagick's capture now and then stalls; another try takes it.
+        for attempt in range(1, attempts + 1):
+            try:
+                result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env,
+                                        capture_output=True, timeout=10)
+            except subprocess.TimeoutExpired:
+                if attempt == attempts:
+                    raise RuntimeError(f"no screenshot of window {window}: the capture stalled {attempts} times")
+                continue
+            if result.returncode != 0:
+                raise RuntimeError(f"no screenshot of window {window}: {result.stderr.decode(errors='replace')}")
+            return result.stdout
 
     # --- events ----------------------------------------------------------------------------
 
