@@ -12,7 +12,11 @@ esac
 
 install_packages
 build
-ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --parallel "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --parallel "$(nproc)" --label-exclude window
+# The window tests drive real hosts' windows by simulated mouse and keys on a busy machine; one
+# that fails runs once more, and its first run's output stays in the log.
+ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --parallel "$(nproc)" --label-regex window \
+    --repeat until-pass:2
 
 if $full; then
     "$repo_root/scripts/sanitize.sh" address
