@@ -64,6 +64,13 @@ def centre(rect):
     return (x + w / 2, y + h / 2)
 
 
+HELD_CLICK_SECONDS = 0.1
+
+
+def has_plugin_shape(geometry):
+    return abs(geometry.height - geometry.width * 0.65) <= 1
+
+
 class Jalv:
     """One jalv.gtk3 process showing Velmora's window."""
 
@@ -81,17 +88,18 @@ class Jalv:
 
     def _find_jalv_window(self):
         # jalv's top-level window is the largest of those it owns: it holds the others. Until it
-        # has room for the plug-in, only jalv's small helper windows may be there.
+        # is up, only jalv's small helper windows and Velmora's own window (which carries jalv's
+        # process id too) may be there; jalv's is taller than Velmora's shape by its menu bar.
         self._assert_running()
-        windows = [g for w in self.session.search(pid=self.process.pid) if (g := self.session.geometry(w))]
-        largest = max(windows, key=lambda g: g.width * g.height) if windows else None
-        return largest if largest is not None and largest.width >= 400 else None
+        windows = [g for w in self.session.search(pid=self.process.pid) if (g := self.session.geometry(w))
+                   and g.width >= 400 and not has_plugin_shape(g)]
+        return max(windows, key=lambda g: g.width * g.height) if windows else None
 
     def _find_plugin_window(self):
         # JUCE's window is the deepest of jalv's windows with the plug-in's aspect ratio.
         self._assert_running()
         candidates = [w for w in self.session.descendants(self.window.id)
-                      if w.width >= 400 and abs(w.height - w.width * 0.65) <= 1 and self.session.viewable(w.id)]
+                      if w.width >= 400 and has_plugin_shape(w) and self.session.viewable(w.id)]
         return candidates[-1] if candidates else None
 
     def screenshot(self, name):
@@ -350,7 +358,11 @@ def choose_window_size(jalv, percent):
     # The framework's menus take no click in their first quarter second (so that the click that
     # opened them cannot choose an item).
     wait_until(lambda: time.monotonic() - seen_at > JUCE_MENU_DEAF_SECONDS, 1, "the menu to take clicks")
-    session.run("xdotool", "click", "1")
+    # The framework's menus follow the button by polling it, as a hand holds it for a moment;
+    # xdotool's own click is over within a millisecond.
+    session.run("xdotool", "mousedown", "1")
+    time.sleep(HELD_CLICK_SECONDS)
+    session.run("xdotool", "mouseup", "1")
     wait_until(lambda: not session.viewable(menu.id), 10, "the size menu to close")
 
 
