@@ -49,7 +49,7 @@ HalyardEditor::HalyardEditor (HalyardProcessor& processorToShow)
     refreshTick();
     startTimer (33);
 
-    if (processorToShow.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (isPluginWindow())
         guestFocus.emplace (*this);
 }
 
@@ -61,13 +61,19 @@ int HalyardEditor::initialWidth()
     if (stored >= smallestWidth && stored <= largestWidth)
         return stored;
 
-    if (halyardProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (isPluginWindow())
         if (const auto dpi = hyui::x11::displayDpi())
         {
             sizedForDisplayDpi = true;
             return widthForDpi (*dpi);
         }
     return defaultWidth;
+}
+
+// Inside a host's window, as opposed to the Standalone program's own.
+bool HalyardEditor::isPluginWindow() const
+{
+    return halyardProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
 }
 
 int HalyardEditor::widthForDpi (double dpi)

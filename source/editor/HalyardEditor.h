@@ -53,6 +53,7 @@ private:
     void setUpWindowSizeButton();
     void setUpMixLockAndMeters();
 
+    bool isPluginWindow() const;
     int initialWidth();
     void resizeKeepingStoredWidth (int width);
     void layOutControls();
