@@ -15,6 +15,7 @@ packages=(
     jalv jackd2 xdotool openbox xsettingsd x11-utils x11-xserver-utils imagemagick python3 valgrind
     lintian
     clang libclang-rt-14-dev
+    dragonfly-reverb-lv2 calf-plugins
 )
 
 as_root() {

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Prints the table of speed figures in README ("Performance"): processor_benchmarks pinned to one
-# core, three rounds of five repetitions, the fastest of all fifteen for each figure.
-#   ./scripts/performance.sh [BUILD_DIR]      (after ./scripts/test.sh has built the benchmarks)
+# core, three rounds of five repetitions, the fastest of all fifteen for each figure. With --peers,
+# the table of Velmora against other reverbs instead: peer_benchmarks pinned to one core.
+#   ./scripts/performance.sh [--peers] [BUILD_DIR]      (after ./scripts/test.sh has built the benchmarks)
 set -euo pipefail
 
+peers=false
+if [ "${1:-}" = --peers ]; then
+    peers=true
+    shift
+fi
 build_dir=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build}
 benchmarks=$build_dir/benchmarks/processor_benchmarks
+
+if $peers; then
+    exec taskset -c 1 "$build_dir/benchmarks/peer_benchmarks"
+fi
 
 for round in 1 2 3; do
     taskset -c 1 "$benchmarks" --benchmark_filter='processBlock|silenceAfterBurst' --benchmark_repetitions=5 2>/dev/null
