@@ -57,6 +57,8 @@ public:
     int currentProgram() const noexcept { return static_cast<int> (program); }
     int resamplingLatency() const noexcept { return latency; }
     bool isAsleep() const noexcept { return asleep; }
+    // Asleep with its gains at rest: a block of silence would leave it as it is and make zeros.
+    bool sleepsThroughSilence() const noexcept { return asleep && settings.noise == 0 && gains.remaining <= 0; }
 
     // Converter meters, read and zeroed once per block by the processor.
     double takeInputPeak() noexcept { return inputConverter.takePeak(); }

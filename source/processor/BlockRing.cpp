@@ -11,12 +11,14 @@ void BlockRing::allocate (int minimumLength)
     buffer.assign (capacity, 0.0f);
     mask = static_cast<int> (capacity) - 1;
     writeIndex = 0;
+    silentWrites = mask + 1;
 }
 
 void BlockRing::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;
+    silentWrites = mask + 1;
 }
 
 // The block goes in and comes back out in pieces short enough that writing one never overwrites
@@ -40,6 +42,11 @@ void BlockRing::write (const float* source, int length) noexcept
     std::copy_n (source, first, buffer.begin() + writeIndex);
     std::copy_n (source + first, length - first, buffer.begin());
     writeIndex = (writeIndex + length) & mask;
+
+    auto zeros = 0;
+    while (zeros < length && source[length - 1 - zeros] == 0.0f)
+        ++zeros;
+    silentWrites = zeros == length ? std::min (silentWrites + length, mask + 1) : zeros;
 }
 
 void BlockRing::read (int start, float* destination, int length) const noexcept

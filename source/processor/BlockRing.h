@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,8 +20,12 @@ public:
     {
         buffer[static_cast<std::size_t> (writeIndex)] = x;
         writeIndex = (writeIndex + 1) & mask;
+        silentWrites = x == 0.0f ? std::min (silentWrites + 1, mask + 1) : 0;
         return back (distance);
     }
+
+    // Every sample in the ring is zero: writing more zeros would change nothing that can be read.
+    bool holdsOnlySilence() const noexcept { return silentWrites > mask; }
 
     // The sample written `distance` writes before the newest one.
     float back (int distance) const noexcept { return buffer[static_cast<std::size_t> ((writeIndex - 1 - distance) & mask)]; }
@@ -36,5 +41,6 @@ private:
     std::vector<float> buffer;
     int mask = 0;
     int writeIndex = 0;
+    int silentWrites = 0; // the zeros written last, up to the capacity
 };
 } // namespace halyard

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -39,6 +40,31 @@ namespace
         for (; i < numSamples; ++i)
             peak = std::max (peak, std::abs (samples[i]));
         return peak;
+    }
+
+    // Whether every sample is +0.0, tested on their bits 64 samples at a time.
+    bool allPositiveZeros (const float* samples, int numSamples) noexcept
+    {
+        using Bits = uint64_t __attribute__ ((vector_size (2 * sizeof (uint64_t))));
+        constexpr int stretch = 64;
+        constexpr int samplesPerVector = static_cast<int> (sizeof (Bits) / sizeof (float));
+        int i = 0;
+        for (; i + stretch <= numSamples; i += stretch)
+        {
+            Bits any {};
+            for (int k = 0; k < stretch; k += samplesPerVector)
+            {
+                Bits x;
+                std::memcpy (&x, samples + i + k, sizeof (x));
+                any |= x;
+            }
+            if ((any[0] | any[1]) != 0)
+                return false;
+        }
+        for (; i < numSamples; ++i)
+            if (std::bit_cast<uint32_t> (samples[i]) != 0)
+                return false;
+        return true;
     }
 
     // Mono output folds the machine's pair down by how much the program's two sides are alike.
@@ -89,6 +115,8 @@ EffectMeters Effect::process (const EffectSettings& settings, const float* const
     EffectMeters meters;
     if (passThrough)
         passSamplesThrough (block, meters.outputPeak);
+    else if (restsThroughSilence (block))
+        restThroughSilence (block);
     else
         processSamples (block, meters.outputPeak);
     takeConverterMeters (meters);
@@ -142,6 +170,27 @@ void Effect::delayDry (int numSamples, bool stereoOut) noexcept
     dryLineL.delay (stretch.dryLeft.data(), numSamples, latencySamples);
     if (stereoOut)
         dryLineR.delay (stretch.dryRight.data(), numSamples, latencySamples);
+}
+
+// The machine asleep, zeros coming in, and nothing left in the dry path or the chain: the block
+// would come out as zeros, with the envelope resting at zero and nothing else changing. Only
+// positive zeros count here, so that a block processed in place is already its own output; other
+// silence takes the whole way.
+bool Effect::restsThroughSilence (const BlockChannels& block) const noexcept
+{
+    return machine1.sleepsThroughSilence() && ! dual.isActive() && chain.restsThroughSilence (block.stereoOut)
+           && dryLineL.holdsOnlySilence() && (! block.stereoOut || dryLineR.holdsOnlySilence())
+           && allPositiveZeros (block.inLeft, block.numSamples)
+           && (block.inRight == block.inLeft || allPositiveZeros (block.inRight, block.numSamples));
+}
+
+void Effect::restThroughSilence (const BlockChannels& block) noexcept
+{
+    chain.restThroughSilence();
+    if (block.outLeft != block.inLeft)
+        std::fill_n (block.outLeft, block.numSamples, 0.0f);
+    if (block.stereoOut && block.outRight != block.inRight)
+        std::fill_n (block.outRight, block.numSamples, 0.0f);
 }
 
 // The block runs stage by stage over stretches of it, each stage with its state in registers.

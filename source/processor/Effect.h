@@ -74,6 +74,8 @@ private:
     void applySettings (const EffectSettings& settings) noexcept;
     void updatePassThrough (bool active) noexcept;
     void processSamples (const BlockChannels& block, float& peak) noexcept;
+    bool restsThroughSilence (const BlockChannels& block) const noexcept;
+    void restThroughSilence (const BlockChannels& block) noexcept;
     void takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept;
     void takeInput (const float* inLeft, const float* inRight, int numSamples) noexcept;
     void processStretch (const BlockChannels& block, float& peak) noexcept;

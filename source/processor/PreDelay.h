@@ -15,6 +15,8 @@ public:
     void process (float* samples, int numSamples) noexcept;
 
     int targetDelay() const noexcept { return target; }
+    // No delay change under way and only zeros held: silence passes through it unchanged.
+    bool restsThroughSilence() const noexcept { return fadeCounter == 0 && target == current && ring.holdsOnlySilence(); }
     int maxDelaySamples() const noexcept { return maxDelay; }
 
 private:

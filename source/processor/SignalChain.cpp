@@ -140,6 +140,8 @@ bool SignalChain::restsThroughSilence (const float* detector, int numSamples) co
     return env <= duckFloor && SleepWatch::firstSound (detector, numSamples) == numSamples;
 }
 
+double SignalChain::envelopeFloor() noexcept { return duckFloor; }
+
 // The reduction in dB that the duck heads for at a position between its floor (0) and top (1).
 inline double SignalChain::duckTarget (double position) const noexcept
 {

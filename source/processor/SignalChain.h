@@ -38,6 +38,17 @@ public:
     void processWet (const float* detector, double* envelope, float* left, float* right, int numSamples,
                      bool stereoOut) noexcept;
 
+    // Pre+ holds only zeros, and neither the duck, the cuts nor a width ramp change from sample to
+    // sample: a block of silence would only rest the envelope at zero (see restsThroughSilence).
+    bool restsThroughSilence (bool stereoOut) const noexcept
+    {
+        return preDelayLine.restsThroughSilence() && env <= envelopeFloor() && ! isDucking() && ! lowCutFilter.isRunning()
+               && ! highCutFilter.isRunning() && (widthRemaining == 0 || ! stereoOut);
+    }
+
+    // What a block of silence does to a chain that rests through it.
+    void restThroughSilence() noexcept { env = 0.0; }
+
     const PreDelay& preDelayStage() const noexcept { return preDelayLine; }
     double duckReductionDb() const noexcept { return reductionDb; }
     const CutFilter& lowCut() const noexcept { return lowCutFilter; }
@@ -77,6 +88,7 @@ private:
     }
 
     bool restsThroughSilence (const float* detector, int numSamples) const noexcept;
+    static double envelopeFloor() noexcept;
     double duckTarget (double position) const noexcept;
     double duckTargetAt (double envelope) const noexcept;
     bool isDucking() const noexcept { return duckAmount != 0.0f || reductionDb != 0.0; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace halyard::test
 {
@@ -86,5 +87,83 @@ TEST (EffectMeters, TheOutputPeakIsTheLargestOutputSample)
                     << (powered ? "powered" : "passing through") << ", " << length << " samples, spike at " << spikeAt;
             }
 }
+
+// A change of settings made while the machine sleeps through silence.
+struct ChangeInSilence
+{
+    const char* name;
+    void (*change) (EffectSettings&);
+};
+
+// Noise, eight seconds of silence (the default reverb rings out and its machine falls asleep), the
+// change at seven seconds, then noise again and silence. Silence is written as +0.0, or as -0.0,
+// which counts as silence too but never takes the effect's shortcut for blocks of positive zeros.
+// Without predelay, the wet signal is heard at once, while a ramp the change started might still run.
+Pair renderAroundSilence (const ChangeInSilence& c, float zero, bool inPlace)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto at = [] (double seconds) { return static_cast<std::size_t> (seconds * rate); };
+    Pair input { std::vector<float> (at (9.5), zero), std::vector<float> (at (9.5), zero) };
+    for (std::size_t c2 = 0; c2 < 2; ++c2)
+    {
+        const auto first = noise (at (0.3), 11 + (unsigned) c2);
+        const auto second = noise (at (0.2), 13 + (unsigned) c2);
+        std::copy (first.begin(), first.end(), input[c2].begin());
+        std::copy (second.begin(), second.end(), input[c2].begin() + (std::ptrdiff_t) at (8.0));
+    }
+
+    EffectSettings settings;
+    settings.machine1.predelay = 0;
+    auto effect = std::make_unique<Effect>();
+    effect->prepare (rate, 2, 2, settings);
+    Pair output { std::vector<float> (input[0].size()), std::vector<float> (input[1].size()) };
+    for (std::size_t start = 0; start < input[0].size(); start += blockSize)
+    {
+        if (start == at (7.0) / blockSize * blockSize)
+            c.change (settings);
+        const auto numSamples = static_cast<int> (std::min<std::size_t> (blockSize, input[0].size() - start));
+        if (inPlace)
+        {
+            std::copy_n (input[0].begin() + (std::ptrdiff_t) start, numSamples, output[0].begin() + (std::ptrdiff_t) start);
+            std::copy_n (input[1].begin() + (std::ptrdiff_t) start, numSamples, output[1].begin() + (std::ptrdiff_t) start);
+        }
+        const float* from[] = { (inPlace ? output : input)[0].data() + start, (inPlace ? output : input)[1].data() + start };
+        float* to[] = { output[0].data() + start, output[1].data() + start };
+        effect->process (settings, from, to, numSamples);
+    }
+    return output;
+}
+
+class SilenceShortcutTest : public testing::TestWithParam<ChangeInSilence>
+{
+};
+
+TEST_P (SilenceShortcutTest, SilenceOfPositiveZerosSoundsAsAnyOtherSilence)
+{
+    for (const bool inPlace : { true, false })
+    {
+        const auto positive = renderAroundSilence (GetParam(), 0.0f, inPlace);
+        const auto negative = renderAroundSilence (GetParam(), -0.0f, inPlace);
+        EXPECT_GT (rms (positive[0], 48000 * 8, 48000 * 9), 0.01);
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < positive[c].size(); ++i)
+                ASSERT_EQ (positive[c][i], negative[c][i]) << (inPlace ? "in place" : "beside") << ", channel " << c << ", sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, SilenceShortcutTest,
+    testing::Values (ChangeInSilence { "none", [] (EffectSettings&) {} },
+                     ChangeInSilence { "mix", [] (EffectSettings& s) { s.machine1.mix = 0.2f; } },
+                     ChangeInSilence { "noise", [] (EffectSettings& s) { s.machine1.noise = 1; } },
+                     ChangeInSilence { "program", [] (EffectSettings& s) { s.machine1.program = 4; } },
+                     ChangeInSilence { "power", [] (EffectSettings& s) { s.machine1.active = false; } },
+                     ChangeInSilence { "preplus", [] (EffectSettings& s) { s.chain.preDelaySeconds = 0.1; } },
+                     ChangeInSilence { "duck", [] (EffectSettings& s) { s.chain.duck = 0.5f; } },
+                     ChangeInSilence { "lowcut", [] (EffectSettings& s) { s.chain.lowCut = 300.0f; } },
+                     ChangeInSilence { "width", [] (EffectSettings& s) { s.chain.width = 1.6f; } },
+                     ChangeInSilence { "dual", [] (EffectSettings& s) { s.dual.on = true; } }),
+    [] (const testing::TestParamInfo<ChangeInSilence>& info) { return std::string (info.param.name); });
 } // namespace
 } // namespace halyard::test
