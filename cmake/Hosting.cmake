@@ -1,5 +1,5 @@
-# The framework compiled once with VST3 and LV2 hosting, for the programs that load the
-# built plug-in the way a host does (the host-level tests and the command-line tools).
+# The framework compiled once with VST3 and LV2 hosting (VST3 alone on Windows), for the programs
+# that load the built plug-in the way a host does (the host-level tests and the command-line tools).
 add_library(velmora_hosting STATIC)
 target_link_libraries(velmora_hosting
     PRIVATE
@@ -7,11 +7,11 @@ target_link_libraries(velmora_hosting
         juce::juce_audio_formats
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        $<$<NOT:$<PLATFORM_ID:Windows>>:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>)
 target_compile_definitions(velmora_hosting
     PUBLIC
         JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
+        JUCE_PLUGINHOST_LV2=$<NOT:$<PLATFORM_ID:Windows>>
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_USE_FLAC=0

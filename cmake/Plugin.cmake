@@ -1,18 +1,26 @@
 # The plug-in: one shared-code library that the VST3, LV2 and Standalone wrappers,
 # the tests and the benchmarks all link.
 
+set(VELMORA_COMPANY "TARNE AUDIO")
 set(VELMORA_WEBSITE "https://tarne.audio")
 set(VELMORA_LV2_URI "${VELMORA_WEBSITE}/plugins/velmora")
 
+# Windows gets the VST3 alone.
+if(WIN32)
+    set(velmora_formats VST3)
+else()
+    set(velmora_formats VST3 LV2 Standalone)
+endif()
+
 juce_add_plugin(Velmora
     PRODUCT_NAME "Velmora"
-    COMPANY_NAME "TARNE AUDIO"
+    COMPANY_NAME "${VELMORA_COMPANY}"
     COMPANY_WEBSITE ""
     COMPANY_EMAIL ""
     VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Trne
     PLUGIN_CODE Hlyd
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${velmora_formats}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -54,6 +62,28 @@ target_link_libraries(Velmora
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
+
+# Tests and benchmarks link the shared code exactly as the format wrappers do.
+function(velmora_link_plugin_code target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velmora,INCLUDE_DIRECTORIES>)
+    target_link_libraries(${target} PRIVATE Velmora halyard_effect)
+endfunction()
+
+set(VELMORA_VST3_BUNDLE "$<TARGET_FILE_DIR:Velmora_VST3>/../..")
+
+# The Windows VST3 shows a host only what the framework marks for export (GetPluginFactory,
+# InitDll, ExitDll), and a DLL's symbols never bind to another module's, so it needs no export
+# list. It keeps the C library's heap: MinGW's C library has no aligned_alloc, and the blocks of
+# its _aligned_malloc go back only through _aligned_free, which ModuleHeap's one release path
+# cannot tell apart from malloc's. Its factory presets are the Linux build's files. The framework
+# writes a version resource for applications alone; the VST3's is ours.
+if(WIN32)
+    configure_file(${CMAKE_SOURCE_DIR}/source/module/VersionInfo.rc.in ${CMAKE_BINARY_DIR}/VersionInfo.rc @ONLY)
+    target_sources(Velmora_VST3 PRIVATE ${CMAKE_BINARY_DIR}/VersionInfo.rc)
+    return()
+endif()
+
+set(VELMORA_LV2_BUNDLE "$<TARGET_FILE_DIR:Velmora_LV2>")
 
 # The VST3 and LV2 binaries carry memory functions of their own that serve the audio thread from a
 # pool (source/module/ModuleHeap.cpp). As guests in a host's process they show nothing but their
@@ -111,12 +141,3 @@ if(NOT VELMORA_SANITIZER)
         VERBATIM)
     add_custom_target(Velmora_VST3_Presets ALL DEPENDS "${CMAKE_BINARY_DIR}/presets/vst3.stamp")
 endif()
-
-# Tests and benchmarks link the shared code exactly as the format wrappers do.
-function(velmora_link_plugin_code target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Velmora,INCLUDE_DIRECTORIES>)
-    target_link_libraries(${target} PRIVATE Velmora halyard_effect)
-endfunction()
-
-set(VELMORA_VST3_BUNDLE "$<TARGET_FILE_DIR:Velmora_VST3>/../..")
-set(VELMORA_LV2_BUNDLE "$<TARGET_FILE_DIR:Velmora_LV2>")

@@ -18,6 +18,13 @@ packages=(
     dragonfly-reverb-lv2 calf-plugins
 )
 
+# The Windows cross build (scripts/build-windows.sh) and its tests under Wine.
+windows_packages=(
+    cmake ninja-build juce-modules-source dpkg-dev
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+    googletest wine64 icoutils xvfb xauth
+)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
