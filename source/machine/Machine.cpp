@@ -19,6 +19,12 @@ namespace
     // Includes the factor 2 that restores the level halved by zero stuffing.
     constexpr double outputGain = 2.08666;
 
+    bool runsAvx2WithFma() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
+
     // The most core samples healthCheckInterval host samples make.
     int maxCoreSamples (double hostRate) noexcept
     {
@@ -57,6 +63,8 @@ void Machine::prepare (double newHostRate)
         fifo.prepare (latency, healthCheckInterval);
     }
     prepareStages();
+    hostSampleRunner = instructionSet == InstructionSet::fastest && runsAvx2WithFma() ? &Machine::runHostSamplesV3
+                                                                                  : &Machine::runHostSamplesBaseline;
     reset();
 }
 
@@ -214,7 +222,7 @@ void Machine::processBlock (const float* input, float* outL, float* outR, float*
     {
         const int length = std::min (numSamples - start, healthCheckInterval - hostSampleCounter);
         gains.advance (wetGains + start, dryGains + start, length);
-        runHostSamples (input + start, outL + start, outR + start, length);
+        (this->*hostSampleRunner) (input + start, outL + start, outR + start, length);
         if (! allFinite (outL + start, length) || ! allFinite (outR + start, length))
             silenceNonFinite (outL + start, outR + start, length);
         start += length;
@@ -287,9 +295,22 @@ inline void Machine::countHostSamples (int count) noexcept
     }
 }
 
+void Machine::runHostSamplesBaseline (const float* input, float* outL, float* outR, int numSamples) noexcept
+{
+    runHostSamples (input, outL, outR, numSamples);
+}
+
+// Everything the stretch calls is built into this one function for the newer processors, so that
+// the compiler may fuse each multiplication with the addition that follows it.
+[[gnu::target ("avx2,fma"), gnu::optimize ("fp-contract=fast"), gnu::flatten]] void Machine::runHostSamplesV3 (const float* input, float* outL, float* outR,
+                                                                                 int numSamples) noexcept
+{
+    runHostSamples (input, outL, outR, numSamples);
+}
+
 // runHostSample over a stretch of at most healthCheckInterval samples, a stage at a time: the input
 // conversion and cascade, the program ticks, the output cascade and conversion.
-void Machine::runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
+[[gnu::always_inline]] inline void Machine::runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept
 {
     // The cascades' states live in these locals through the stretch, so that they stay in registers.
     TickInputs tickInputs { inputFilter, betweenTicks, tickInput.data() };

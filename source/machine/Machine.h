@@ -45,6 +45,14 @@ public:
     Machine();
 
     void prepare (double hostRate);
+    // Which build of the block path prepare chooses: the fastest this processor runs, or the one
+    // for any x86-64, whose output is the same to the bit as processSample's.
+    enum class InstructionSet
+    {
+        fastest,
+        baseline
+    };
+    void useInstructionSet (InstructionSet set) noexcept { instructionSet = set; }
     void reset() noexcept;
     void applySettings (const MachineSettings& newSettings) noexcept;
     void processSample (float x, float& outL, float& outR) noexcept;
@@ -107,6 +115,8 @@ private:
     };
 
     void runHostSamples (const float* input, float* outL, float* outR, int numSamples) noexcept;
+    void runHostSamplesBaseline (const float* input, float* outL, float* outR, int numSamples) noexcept;
+    void runHostSamplesV3 (const float* input, float* outL, float* outR, int numSamples) noexcept;
     void runTicks (std::size_t count) noexcept;
     StereoSample finiteOrSilence (StereoSample out) noexcept;
     void silenceNonFinite (float* outL, float* outR, int numSamples) noexcept;
@@ -138,6 +148,11 @@ private:
     Resampler<2> outputResampler; // left and right in step
     OutputFifo fifo;
     int latency = 0;
+
+    // runHostSamples as built for any x86-64, or built again for x86-64-v3 (AVX2 and fused
+    // multiply-add) where the processor has it; chosen at prepare.
+    using HostSampleRunner = void (Machine::*) (const float*, float*, float*, int) noexcept;
+    HostSampleRunner hostSampleRunner = &Machine::runHostSamplesBaseline;
 
     // A block runs stage by stage, with the same arithmetic in the same order as sample by sample, so
     // that the processor can overlap what does not depend on the stage before.
@@ -178,5 +193,6 @@ private:
 
     SleepWatch sleepWatch;
     bool asleep = false;
+    InstructionSet instructionSet = InstructionSet::fastest;
 };
 } // namespace halyard

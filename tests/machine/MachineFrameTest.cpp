@@ -1,5 +1,6 @@
 #include "MachineHarness.h"
 #include "TestSignals.h"
+#include "machine/SharedTables.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace halyard
 {
@@ -286,50 +289,147 @@ TEST (MachineConverter, HissOnlyWithTheNoiseSwitch)
     }
 }
 
-TEST (MachineBlocks, ABlockSoundsMovesItsGainsAndRecoversExactlyAsSampleBySample)
+// The largest difference between two renders, as a share of the first one's peak.
+static double differenceOverPeak (const Rendered& expected, const Rendered& actual)
 {
-    // The core rate itself, rates with weight tables up and down, and one that computes its weights.
-    for (const double rate : { 48000.0, 44100.0, 96000.0, 22050.0, 44056.0 })
-    {
-        MachineSettings settings = programSettings (ProgramId::reverb);
-        auto bySample = preparedMachine (rate, settings);
-        auto byBlock = preparedMachine (rate, settings);
-        auto input = noise (20000, 2.0f);
-        input[5000] = std::numeric_limits<float>::quiet_NaN();
-        std::fill_n (input.begin() + 9000, 8, std::numeric_limits<float>::max()); // an overload that resets
-
-        std::vector<float> left (input.size()), right (input.size()), wet (input.size()), dry (input.size());
-        constexpr std::size_t mixChange = 819; // where the fourth block starts
-        std::size_t start = 0;
-        for (const int length : { 1, 7, 300, 511, 1000, 4096, 1, 2 })
+    double peak = 0.0, difference = 0.0;
+    for (const auto& [e, a] : { std::pair { &expected.left, &actual.left }, std::pair { &expected.right, &actual.right } })
+        for (std::size_t n = 0; n < e->size(); ++n)
         {
-            if (start == mixChange)
-            {
-                settings.mix = 0.3f;
-                byBlock->applySettings (settings);
-            }
-            byBlock->processBlock (input.data() + start, left.data() + start, right.data() + start, wet.data() + start,
-                                   dry.data() + start, length);
-            start += (std::size_t) length;
+            peak = std::max (peak, (double) std::abs ((*e)[n]));
+            difference = std::max (difference, (double) std::abs ((*e)[n] - (*a)[n]));
         }
-        byBlock->processBlock (input.data() + start, left.data() + start, right.data() + start, wet.data() + start,
-                               dry.data() + start, (int) (input.size() - start));
+    return peak > 0.0 ? difference / peak : difference;
+}
 
-        MachineSettings replay = programSettings (ProgramId::reverb);
-        for (std::size_t n = 0; n < input.size(); ++n)
+// The build for any x86-64 forms a block with the same arithmetic in the same order as sample by
+// sample, to the bit; the build for newer processors fuses multiplications with additions, and stays
+// within a millionth of the output's peak.
+TEST (MachineBlocks, ABlockSoundsMovesItsGainsAndRecoversAsSampleBySample)
+{
+    for (const auto set : { Machine::InstructionSet::baseline, Machine::InstructionSet::fastest })
+    {
+        const bool exact = set == Machine::InstructionSet::baseline;
+        // The core rate itself, rates with weight tables up and down, and one that computes its weights.
+        for (const double rate : { 48000.0, 44100.0, 96000.0, 22050.0, 44056.0 })
         {
-            if (n == mixChange)
+            MachineSettings settings = programSettings (ProgramId::reverb);
+            auto bySample = preparedMachine (rate, settings);
+            auto byBlock = std::make_unique<Machine>();
+            byBlock->applySettings (settings);
+            byBlock->useInstructionSet (set);
+            byBlock->prepare (rate);
+            auto input = noise (20000, 2.0f);
+            input[5000] = std::numeric_limits<float>::quiet_NaN();
+            std::fill_n (input.begin() + 9000, 8, std::numeric_limits<float>::max()); // an overload that resets
+
+            Rendered blocks { std::vector<float> (input.size()), std::vector<float> (input.size()) };
+            std::vector<float> wet (input.size()), dry (input.size());
+            constexpr std::size_t mixChange = 819; // where the fourth block starts
+            std::size_t start = 0;
+            for (const int length : { 1, 7, 300, 511, 1000, 4096, 1, 2 })
             {
-                replay.mix = 0.3f;
-                bySample->applySettings (replay);
+                if (start == mixChange)
+                {
+                    settings.mix = 0.3f;
+                    byBlock->applySettings (settings);
+                }
+                byBlock->processBlock (input.data() + start, blocks.left.data() + start, blocks.right.data() + start,
+                                       wet.data() + start, dry.data() + start, length);
+                start += (std::size_t) length;
             }
-            float l = 0.0f, r = 0.0f;
-            bySample->processSample (input[n], l, r);
-            ASSERT_EQ (l, left[n]) << rate << " Hz, sample " << n;
-            ASSERT_EQ (r, right[n]) << rate << " Hz, sample " << n;
-            ASSERT_EQ (bySample->wetGain(), wet[n]) << rate << " Hz, sample " << n;
-            ASSERT_EQ (bySample->dryGain(), dry[n]) << rate << " Hz, sample " << n;
+            byBlock->processBlock (input.data() + start, blocks.left.data() + start, blocks.right.data() + start,
+                                   wet.data() + start, dry.data() + start, (int) (input.size() - start));
+
+            MachineSettings replay = programSettings (ProgramId::reverb);
+            Rendered samples;
+            for (std::size_t n = 0; n < input.size(); ++n)
+            {
+                if (n == mixChange)
+                {
+                    replay.mix = 0.3f;
+                    bySample->applySettings (replay);
+                }
+                render (*bySample, 1, [&input, n] (std::size_t) { return input[n]; }, samples);
+                ASSERT_EQ (bySample->wetGain(), wet[n]) << rate << " Hz, sample " << n;
+                ASSERT_EQ (bySample->dryGain(), dry[n]) << rate << " Hz, sample " << n;
+                if (exact)
+                {
+                    ASSERT_EQ (samples.left[n], blocks.left[n]) << rate << " Hz, sample " << n;
+                    ASSERT_EQ (samples.right[n], blocks.right[n]) << rate << " Hz, sample " << n;
+                }
+            }
+            EXPECT_LE (differenceOverPeak (samples, blocks), 1e-6) << rate << " Hz";
         }
     }
 }
+
+// A render of the machine's own arithmetic (sample by sample, as built for any x86-64) and what
+// the block path this processor runs makes of the same input: noise, then silence for the tail.
+struct BuildCase
+{
+    ProgramId program;
+    double rate;
+    int variant; // 0: the harness's settings; 1: another time, hiss, the REAR pair but on Echo, some predelay
+};
+
+class BuildComparisonTest : public testing::TestWithParam<BuildCase>
+{
+};
+
+TEST_P (BuildComparisonTest, TheFastestBuildStaysWithinAMillionthOfThePeak)
+{
+    const auto [program, rate, variant] = GetParam();
+    auto settings = programSettings (program);
+    if (variant == 1)
+    {
+        settings.time = 3;
+        settings.noise = 1;
+        settings.outputs = program == ProgramId::echo ? 1 : 0;
+        settings.predelay = 1;
+        settings.ldelay = 9;
+        settings.chorus = 2;
+    }
+    const auto length = static_cast<std::size_t> (1.0 * rate);
+    const auto input = test::noise (length / 2, 21);
+    const auto at = [&input] (std::size_t n) { return n < input.size() ? input[n] : 0.0f; };
+
+    auto bySample = preparedMachine (rate, settings);
+    const auto expected = render (*bySample, length, at);
+
+    auto byBlock = preparedMachine (rate, settings);
+    Rendered actual { std::vector<float> (length), std::vector<float> (length) };
+    std::vector<float> source (length), wet (length), dry (length);
+    for (std::size_t n = 0; n < length; ++n)
+        source[n] = at (n);
+    for (std::size_t start = 0; start < length; start += 512)
+    {
+        const auto count = static_cast<int> (std::min<std::size_t> (512, length - start));
+        byBlock->processBlock (source.data() + start, actual.left.data() + start, actual.right.data() + start,
+                              wet.data() + start, dry.data() + start, count);
+    }
+
+    EXPECT_GT (std::max (rms (expected.left, 0, length), rms (expected.right, 0, length)), 1e-3);
+    EXPECT_LE (differenceOverPeak (expected, actual), 1e-6);
+}
+
+static std::vector<BuildCase> buildCases()
+{
+    std::vector<BuildCase> cases;
+    for (int program = 0; program < 6; ++program)
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const int variant : { 0, 1 })
+                cases.push_back ({ static_cast<ProgramId> (program), rate, variant });
+    for (const auto program : { ProgramId::reverb, ProgramId::echo })
+        for (const double rate : { 22050.0, 44056.0, 88200.0, 192000.0 })
+            cases.push_back ({ program, rate, 0 });
+    cases.push_back ({ ProgramId::reverb, 32000.0, 1 });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (ProgramsAndRates, BuildComparisonTest, testing::ValuesIn (buildCases()),
+                          [] (const testing::TestParamInfo<BuildCase>& info) {
+                              return std::string (programNames[(std::size_t) info.param.program]) + "_"
+                                     + std::to_string ((int) info.param.rate) + "_" + std::to_string (info.param.variant);
+                          });
 } // namespace halyard

@@ -77,10 +77,16 @@ TEST (ProcessorLayouts, StereoInputFeedsTheMachinesItsAverage)
     settings.echo = 5;
     const auto wet = renderMachine (settings, 48000.0, average);
     EXPECT_GT (rms (wet[0], 0, wet[0].size()), 0.01);
+    // The processor runs the machine's block path as built for this processor, whose fused
+    // multiply-adds stay within a millionth of the peak of its sample-by-sample arithmetic.
+    float peak = 0.0f;
+    for (const auto& channel : wet)
+        for (const auto x : channel)
+            peak = std::max (peak, std::abs (x));
     for (size_t i = 0; i < left.size(); ++i)
     {
-        ASSERT_EQ (out[0][i], wet[0][i]) << i;
-        ASSERT_EQ (out[1][i], wet[1][i]) << i;
+        ASSERT_NEAR (out[0][i], wet[0][i], 1e-6f * peak) << i;
+        ASSERT_NEAR (out[1][i], wet[1][i], 1e-6f * peak) << i;
     }
 }
 
