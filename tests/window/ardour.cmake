@@ -21,7 +21,9 @@ foreach(format VST3 LV2)
                          --daw-scripts ${CMAKE_SOURCE_DIR}/tests/daw
                          --picture-tool $<TARGET_FILE:window_picture>
                          --work ${CMAKE_CURRENT_BINARY_DIR}/ardour/${test_name} ${format} ${case})
-        set_tests_properties(${test_name} PROPERTIES LABELS window TIMEOUT ${timeout})
+        # One Ardour at a time: two of them with their plug-ins' windows fill both cores of a
+        # small machine, and Ardour then misses double-clicks.
+        set_tests_properties(${test_name} PROPERTIES LABELS window TIMEOUT ${timeout} RESOURCE_LOCK ardour_gui)
     endwhile()
 endforeach()
 add_dependencies(window_picture Velmora_VST3)

@@ -249,22 +249,25 @@ class Ardour:
         Without a window manager a double-click now and then opens nothing: about one in seven
         with windows destroyed on close, rarely with them hidden, both formats (Ardour alive, its
         tooltip for the entry showing, no plug-in window in the tree; never seen with openbox).
-        The user's answer, a second double-click, is made once, with a note and a picture of the
-        screen and the window tree in the work folder."""
+        The user's answer, another double-click, is made up to twice, each with a note and a
+        picture of the screen and the window tree in the work folder. The window comes within a
+        second or two when the double-click is taken, so another is made after 8 s."""
         away = (self.editor.x + self.editor.width // 2, self.editor.y + self.editor.height // 2)
-        for attempt in (1, 2):
+        attempts = 3
+        for attempt in range(1, attempts + 1):
             self.session.run("xdotool", "mousemove", "--sync", str(away[0]), str(away[1]), check=False)
             # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
             self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
                              "click", "--repeat", "2", "--delay", "80", "1")
             try:
-                self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), 15, "Velmora's window in Ardour")
+                wait = 8 if attempt < attempts else 15
+                self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), wait, "Velmora's window in Ardour")
                 break
             except TimeoutError:
                 self.save_screen("no plug-in window")
-                if attempt == 2:
+                if attempt == attempts:
                     raise
-                print("a double-click on Velmora's entry opened no window within 15 s: double-clicking again")
+                print(f"a double-click on Velmora's entry opened no window within {wait} s: double-clicking again")
         self.plugin = self._wait_for(self._find_plugin_window, 30, "JUCE's window inside Ardour's")
         self.opening_size = self.plugin.size
         return self.plugin

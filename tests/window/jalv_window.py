@@ -344,26 +344,57 @@ def wait_drawn_at_size(jalv, what):
 
 
 def choose_window_size(jalv, percent):
-    """Clicks the size pill and then the menu item for `percent`."""
-    session = jalv.session
+    """Clicks the size pill and then the menu item for `percent`. The framework's menu now and then
+    closes by itself at once when it opens just after a resize of the host's window (seen under
+    load in both hosts); the pill is then clicked once more, with a note, as a user would."""
     wait_drawn_at_size(jalv, "before the size menu")
-    menu = open_size_menu(jalv)
-    seen_at = time.monotonic()
-    # Six items of equal height fill the menu but for a thin border.
-    item_y = menu.y + round(menu.height * (SIZE_MENU.index(percent) + 0.5) / len(SIZE_MENU))
-    unhovered = session.screenshot(menu.id, jalv.case.next_name("size menu"))
-    session.run("xdotool", "mousemove", "--sync", str(menu.x + menu.width // 2), str(item_y))
-    wait_until(lambda: session.screenshot(menu.id, jalv.case.next_name("size menu")).rgb != unhovered.rgb, 10,
-               "the size menu to light the item under the mouse")
-    # The framework's menus take no click in their first quarter second (so that the click that
-    # opened them cannot choose an item).
-    wait_until(lambda: time.monotonic() - seen_at > JUCE_MENU_DEAF_SECONDS, 1, "the menu to take clicks")
+    for attempt in (1, 2):
+        menu = open_size_menu(jalv)
+        try:
+            hover_size_item(jalv, menu, percent)
+            break
+        except MenuClosed:
+            if attempt == 2:
+                raise AssertionError("the size menu closed by itself twice before an item was chosen") from None
+            print("NOTE: the size menu closed by itself before an item was chosen; clicking the pill again")
     # The framework's menus follow the button by polling it, as a hand holds it for a moment;
     # xdotool's own click is over within a millisecond.
+    session = jalv.session
     session.run("xdotool", "mousedown", "1")
     time.sleep(HELD_CLICK_SECONDS)
     session.run("xdotool", "mouseup", "1")
     wait_until(lambda: not session.viewable(menu.id), 10, "the size menu to close")
+
+
+class MenuClosed(Exception):
+    """A menu left the screen before anything in it was chosen."""
+
+
+def hover_size_item(jalv, menu, percent):
+    """Moves the mouse onto the menu's item for `percent`, waits until the menu lights it and
+    until the menu takes clicks; raises MenuClosed if the menu leaves the screen meanwhile."""
+    session = jalv.session
+    seen_at = time.monotonic()
+
+    def picture():
+        if not session.viewable(menu.id):
+            raise MenuClosed()
+        return session.screenshot(menu.id, jalv.case.next_name("size menu")).rgb
+    # Six items of equal height fill the menu but for a thin border.
+    item_y = menu.y + round(menu.height * (SIZE_MENU.index(percent) + 0.5) / len(SIZE_MENU))
+    try:
+        unhovered = picture()
+        session.run("xdotool", "mousemove", "--sync", str(menu.x + menu.width // 2), str(item_y))
+        wait_until(lambda: picture() != unhovered, 10, "the size menu to light the item under the mouse")
+    except AssertionError:
+        if not session.viewable(menu.id):
+            raise MenuClosed() from None
+        raise
+    # The framework's menus take no click in their first quarter second (so that the click that
+    # opened them cannot choose an item).
+    wait_until(lambda: time.monotonic() - seen_at > JUCE_MENU_DEAF_SECONDS, 1, "the menu to take clicks")
+    if not session.viewable(menu.id):
+        raise MenuClosed()
 
 
 def open_size_menu(jalv):

@@ -385,8 +385,11 @@ class XSession:
         return picture
 
     def _capture(self, window, attempts=3):
-        # On a busy machine ImageMagick's capture now and then stalls; another try takes it.
+        # On a busy machine ImageMagick's capture now and then stalls; another try takes it. Given a
+        # window that no longer exists, it waits for a click that chooses one: that is told apart.
         for attempt in range(1, attempts + 1):
+            if self.geometry(window) is None:
+                raise AssertionError(f"no screenshot of window {window}: it has gone from the screen")
             try:
                 result = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env,
                                         capture_output=True, timeout=10)
