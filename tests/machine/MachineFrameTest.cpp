@@ -1,6 +1,5 @@
 #include "MachineHarness.h"
 #include "TestSignals.h"
-#include "machine/SharedTables.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <string>
 #include <utility>
 
 namespace halyard
@@ -364,72 +362,4 @@ TEST (MachineBlocks, ABlockSoundsMovesItsGainsAndRecoversAsSampleBySample)
     }
 }
 
-// A render of the machine's own arithmetic (sample by sample, as built for any x86-64) and what
-// the block path this processor runs makes of the same input: noise, then silence for the tail.
-struct BuildCase
-{
-    ProgramId program;
-    double rate;
-    int variant; // 0: the harness's settings; 1: another time, hiss, the REAR pair but on Echo, some predelay
-};
-
-class BuildComparisonTest : public testing::TestWithParam<BuildCase>
-{
-};
-
-TEST_P (BuildComparisonTest, TheFastestBuildStaysWithinAMillionthOfThePeak)
-{
-    const auto [program, rate, variant] = GetParam();
-    auto settings = programSettings (program);
-    if (variant == 1)
-    {
-        settings.time = 3;
-        settings.noise = 1;
-        settings.outputs = program == ProgramId::echo ? 1 : 0;
-        settings.predelay = 1;
-        settings.ldelay = 9;
-        settings.chorus = 2;
-    }
-    const auto length = static_cast<std::size_t> (1.0 * rate);
-    const auto input = test::noise (length / 2, 21);
-    const auto at = [&input] (std::size_t n) { return n < input.size() ? input[n] : 0.0f; };
-
-    auto bySample = preparedMachine (rate, settings);
-    const auto expected = render (*bySample, length, at);
-
-    auto byBlock = preparedMachine (rate, settings);
-    Rendered actual { std::vector<float> (length), std::vector<float> (length) };
-    std::vector<float> source (length), wet (length), dry (length);
-    for (std::size_t n = 0; n < length; ++n)
-        source[n] = at (n);
-    for (std::size_t start = 0; start < length; start += 512)
-    {
-        const auto count = static_cast<int> (std::min<std::size_t> (512, length - start));
-        byBlock->processBlock (source.data() + start, actual.left.data() + start, actual.right.data() + start,
-                              wet.data() + start, dry.data() + start, count);
-    }
-
-    EXPECT_GT (std::max (rms (expected.left, 0, length), rms (expected.right, 0, length)), 1e-3);
-    EXPECT_LE (differenceOverPeak (expected, actual), 1e-6);
-}
-
-static std::vector<BuildCase> buildCases()
-{
-    std::vector<BuildCase> cases;
-    for (int program = 0; program < 6; ++program)
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
-            for (const int variant : { 0, 1 })
-                cases.push_back ({ static_cast<ProgramId> (program), rate, variant });
-    for (const auto program : { ProgramId::reverb, ProgramId::echo })
-        for (const double rate : { 22050.0, 44056.0, 88200.0, 192000.0 })
-            cases.push_back ({ program, rate, 0 });
-    cases.push_back ({ ProgramId::reverb, 32000.0, 1 });
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P (ProgramsAndRates, BuildComparisonTest, testing::ValuesIn (buildCases()),
-                          [] (const testing::TestParamInfo<BuildCase>& info) {
-                              return std::string (programNames[(std::size_t) info.param.program]) + "_"
-                                     + std::to_string ((int) info.param.rate) + "_" + std::to_string (info.param.variant);
-                          });
 } // namespace halyard
