@@ -17,10 +17,12 @@ struct BiquadSection
     Sample b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
     Sample s1 {}, s2 {};
 
+    // The terms that do not wait for this output are summed first, so that from one output to the
+    // next the section waits on one product and two sums (or two fused multiply-adds) alone.
     Sample process (Sample x) noexcept
     {
         const Sample y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
+        s1 = (b1 * x + s2) - a1 * y;
         s2 = b2 * x - a2 * y;
         return y;
     }

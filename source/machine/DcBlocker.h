@@ -12,13 +12,16 @@ namespace halyard
 template <typename Sample>
 struct DcBlocker
 {
+    static constexpr double coefficient = 0.0010048;
+
     std::array<Sample, 4> stages {};
 
     Sample process (Sample value) noexcept
     {
+        // s + (value - s) c, multiplied out, so that each stage's state waits on one product and one sum.
         for (auto& s : stages)
         {
-            s += (value - s) * 0.0010048;
+            s = s * (1.0 - coefficient) + value * coefficient;
             value -= s;
         }
         return value;
