@@ -14,6 +14,7 @@ void SignalChain::prepare (double rate, const ChainSettings& settings)
     sampleRate = rate;
     preDelayLine.prepare (rate);
     envRelease = 1.0 - std::exp (-1.0 / (0.06 * rate));
+    envKeep = 1.0 - envRelease;
     reductionAttack = 1.0 - std::exp (-1.0 / (0.015 * rate));
     reductionFall = 50.0 / rate;
     lowCutFilter.init (rate);

@@ -65,11 +65,12 @@ private:
     };
 
     // The envelope after one more sample of detector level: up to a louder one at once, released
-    // towards a quieter one.
+    // towards a quieter one. The release is multiplied out, so that from one sample to the next the
+    // envelope waits on one product and one sum.
     double followed (double envelope, float detector) const noexcept
     {
         const auto a = std::abs (static_cast<double> (detector));
-        return a > envelope ? a : envelope + (a - envelope) * envRelease;
+        return a > envelope ? a : envelope * envKeep + a * envRelease;
     }
 
     // The envelope after each sample of the detector; held in a local, it stays in a register.
@@ -105,6 +106,7 @@ private:
     double env = 0.0;
     double reductionDb = 0.0;
     double envRelease = 0.0;
+    double envKeep = 1.0; // 1 - envRelease
     double reductionAttack = 0.0;
     double reductionFall = 0.0;
     float duckAmount = 0.0f;
