@@ -100,6 +100,7 @@ TEST_F (Vst3Presets, EachLoadsThroughTheHostWithItsNameAndValues)
     EXPECT_TRUE (hosttest::processesAFiniteBlock (*plugin));
 }
 
+#if JUCE_PLUGINHOST_LV2
 TEST (Lv2Presets, AreTheBundlesProgramsAndLoadWithTheirNameAndValues)
 {
     juce::LV2PluginFormat format;
@@ -130,4 +131,5 @@ TEST (Lv2Presets, AreTheBundlesProgramsAndLoadWithTheirNameAndValues)
         EXPECT_FLOAT_EQ (static_cast<float> (state->getChildByAttribute ("id", "lowcut")->getDoubleAttribute ("value")), 150.0f);
     }
 }
+#endif
 } // namespace

@@ -20,7 +20,9 @@ inline juce::File underTest (const char* variable, const char* built)
 }
 
 inline const juce::File vst3Bundle = underTest ("VELMORA_TEST_VST3", VELMORA_VST3_BUNDLE);
+#if JUCE_PLUGINHOST_LV2
 inline const juce::File lv2Bundle = underTest ("VELMORA_TEST_LV2", VELMORA_LV2_BUNDLE);
+#endif
 inline const juce::File vst3Presets = underTest ("VELMORA_TEST_VST3_PRESETS", VELMORA_VST3_PRESETS);
 
 // Scans the file or identifier with the format and creates the first plug-in it holds.

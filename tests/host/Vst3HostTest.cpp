@@ -76,7 +76,8 @@ TEST_F (Vst3Host, ListsThirtyFiveParametersWithBypassFlaggedAndNoProgramList)
 }
 
 // A VST3 host's generic view shows a stepped control; the text it shows at each step is the
-// choice's label, the same one an LV2 host lists.
+// choice's label, the same one an LV2 host lists. (The Windows build hosts no LV2.)
+#if JUCE_PLUGINHOST_LV2
 TEST_F (Vst3Host, ChoiceParametersShowTheirLabelAtEveryStep)
 {
     juce::LV2PluginFormat lv2Format;
@@ -103,6 +104,7 @@ TEST_F (Vst3Host, ChoiceParametersShowTheirLabelAtEveryStep)
     }
     EXPECT_EQ (choices, 15);
 }
+#endif
 
 TEST_F (Vst3Host, AcceptsOnlyItsThreeLayouts)
 {
