@@ -49,24 +49,42 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
+    // The framework's VST3 host on Windows opens the module file inside a bundle, not the bundle
+    // folder that Windows hosts are given nowadays.
+    juce::String moduleToOpen (const juce::File& bundle)
+    {
+#if JUCE_WINDOWS
+        if (bundle.isDirectory())
+            return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName()).getFullPathName();
+#endif
+        return bundle.getFullPathName();
+    }
+
     [[noreturn]] void failState (const juce::File& file, const juce::String& problem)
     {
         throw RenderError (Failure::input, ("the state file " + file.getFullPathName() + " " + problem).toStdString());
     }
 } // namespace
 
-// The one installed beside this program (bin/ and lib/vst3/ of a package), then the one built
-// with it, then the user's.
+// The one beside this program (bin/ and lib/vst3/ of a Linux package, VST3\ beside the program in
+// the unpacked Windows archive), then the one built with it, then the installed one.
 juce::File defaultPluginBundle()
 {
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+#if JUCE_WINDOWS
+    const auto besideProgram = program.getSiblingFile ("VST3/Velmora.vst3");
+    // Where Windows hosts look for VST3 plug-ins.
+    const auto installed = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getChildFile ("Common Files/VST3/Velmora.vst3");
+#else
     const auto besideProgram = program.getParentDirectory().getSiblingFile ("lib/vst3/Velmora.vst3");
+    const auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Velmora.vst3");
+#endif
     if (besideProgram.isDirectory())
         return besideProgram;
     const juce::File built (VELMORA_BUILT_VST3);
     if (built.isDirectory())
         return built.getLinkedTarget();
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Velmora.vst3");
+    return installed;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double rate, int blockSize)
@@ -79,7 +97,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
         throw cannotLoad (": no such file (build it, or give --plugin PATH)");
 
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, moduleToOpen (bundle));
     if (types.isEmpty())
         throw cannotLoad ("");
 
