@@ -73,11 +73,11 @@ set(VELMORA_VST3_BUNDLE "$<TARGET_FILE_DIR:Velmora_VST3>/../..")
 
 # The Windows VST3 shows a host only what the framework marks for export (GetPluginFactory,
 # InitDll, ExitDll), and a DLL's symbols never bind to another module's, so it needs no export
-# list. It keeps the C library's heap: MinGW's C library has no aligned_alloc, and the blocks of
-# its _aligned_malloc go back only through _aligned_free, which ModuleHeap's one release path
-# cannot tell apart from malloc's. Its factory presets are the Linux build's files. The framework
-# writes a version resource for applications alone; the VST3's is ours.
+# list. Its memory functions are those of the other binaries (below). Its factory presets are the
+# Linux build's files. The framework writes a version resource for applications alone; the VST3's
+# is ours.
 if(WIN32)
+    target_sources(Velmora_VST3 PRIVATE ${CMAKE_SOURCE_DIR}/source/module/ModuleHeap.cpp)
     configure_file(${CMAKE_SOURCE_DIR}/source/module/VersionInfo.rc.in ${CMAKE_BINARY_DIR}/VersionInfo.rc @ONLY)
     target_sources(Velmora_VST3 PRIVATE ${CMAKE_BINARY_DIR}/VersionInfo.rc)
     return()

@@ -3,13 +3,19 @@
 // framework's VST3 wrapper copies a small channel map on every process call, before our processing
 // begins. Everywhere else, and when the pool is empty, the C library's heap serves. A pool block
 // may be freed on any thread; its address tells it apart. The binaries keep these functions to
-// themselves (VST3Exports.map, LV2Exports.map): the host and its other plug-ins keep their own.
+// themselves (VST3Exports.map, LV2Exports.map; a Windows DLL exports only its entry points): the
+// host and its other plug-ins keep their own.
 
 #include "module/SmallBlockPool.h"
 #include "processor/ProcessingThread.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+
+#if defined(_WIN32)
+    #include <malloc.h>
+#endif
 
 namespace
 {
@@ -22,15 +28,31 @@ void* fromPool (std::size_t size, std::size_t alignment) noexcept
     return nullptr;
 }
 
+#if defined(_WIN32)
+// Windows' C library has no aligned_alloc, and a block of its _aligned_malloc goes back only
+// through _aligned_free: every block of the heap comes from there, aligned or not.
+void* fromHeap (std::size_t size, std::size_t alignment) noexcept
+{
+    return _aligned_malloc (size, std::max<std::size_t> (alignment, __STDCPP_DEFAULT_NEW_ALIGNMENT__));
+}
+
+void toHeap (void* p) noexcept { _aligned_free (p); }
+#else
+void* fromHeap (std::size_t size, std::size_t alignment) noexcept
+{
+    if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        return std::malloc (size);
+    return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void toHeap (void* p) noexcept { std::free (p); }
+#endif
+
 void* tryAllocate (std::size_t size, std::size_t alignment) noexcept
 {
     if (auto* p = fromPool (size, alignment))
         return p;
-    if (size == 0)
-        size = 1;
-    if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-        return std::malloc (size);
-    return std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment);
+    return fromHeap (std::max<std::size_t> (size, 1), alignment);
 }
 
 void* allocate (std::size_t size, std::size_t alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__)
@@ -45,7 +67,7 @@ void release (void* p) noexcept
     if (pool.owns (p))
         pool.giveBack (p);
     else
-        std::free (p);
+        toHeap (p);
 }
 
 std::size_t bytes (std::align_val_t alignment) { return static_cast<std::size_t> (alignment); }
