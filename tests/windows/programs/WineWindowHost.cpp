@@ -17,6 +17,9 @@ public:
     explicit HostWindow (juce::AudioProcessorEditor& editorToShow) : editor (editorToShow)
     {
         setName ("Velmora under Wine");
+        // The framework draws a window that is not opaque with UpdateLayeredWindow; Wine 8 never
+        // put such a window on the screen.
+        setOpaque (true);
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
         setTopLeftPosition (40, 40);
