@@ -22,7 +22,7 @@ packages=(
 windows_packages=(
     cmake ninja-build juce-modules-source dpkg-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-    googletest wine64 icoutils xvfb xauth
+    googletest wine64 icoutils xvfb xauth nsis python3
 )
 
 as_root() {
