@@ -19,12 +19,6 @@ namespace
     // Includes the factor 2 that restores the level halved by zero stuffing.
     constexpr double outputGain = 2.08666;
 
-    bool runsAvx2WithFma() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }
-
     // The most core samples healthCheckInterval host samples make.
     int maxCoreSamples (double hostRate) noexcept
     {
@@ -46,6 +40,12 @@ Machine::Machine()
 {
 }
 
+bool Machine::processorHasAvx2AndFma() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
 void Machine::prepare (double newHostRate)
 {
     hostRate = newHostRate;
@@ -63,7 +63,7 @@ void Machine::prepare (double newHostRate)
         fifo.prepare (latency, healthCheckInterval);
     }
     prepareStages();
-    hostSampleRunner = instructionSet == InstructionSet::fastest && runsAvx2WithFma() ? &Machine::runHostSamplesV3
+    hostSampleRunner = instructionSet == InstructionSet::fastest && processorHasAvx2AndFma() ? &Machine::runHostSamplesV3
                                                                                   : &Machine::runHostSamplesBaseline;
     reset();
 }

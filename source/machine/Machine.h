@@ -53,9 +53,13 @@ public:
         baseline
     };
     void useInstructionSet (InstructionSet set) noexcept { instructionSet = set; }
+    // Whether the build for newer processors runs on this one.
+    static bool processorHasAvx2AndFma() noexcept;
     void reset() noexcept;
     void applySettings (const MachineSettings& newSettings) noexcept;
-    void processSample (float x, float& outL, float& outR) noexcept;
+    // Never built into a caller, so that it keeps the arithmetic of the build for any x86-64 also
+    // where the effect's block path is built for newer processors.
+    [[gnu::noinline]] void processSample (float x, float& outL, float& outR) noexcept;
     // processSample over a block, with the wet and dry gains after each sample.
     void processBlock (const float* input, float* outL, float* outR, float* wetGains, float* dryGains,
                        int numSamples) noexcept;

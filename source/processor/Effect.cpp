@@ -100,6 +100,9 @@ void Effect::prepare (double sampleRate, int inputs, int outputs, const EffectSe
     dual.prepare (sampleRate, settings.machine2, settings.dual);
 
     latencySamples = machine1.resamplingLatency() + static_cast<int> (std::lround (sampleRate * 4.0 / coreRate));
+    sampleRunner = instructionSet == Machine::InstructionSet::fastest && Machine::processorHasAvx2AndFma()
+                       ? &Effect::processSamplesV3
+                       : &Effect::processSamplesBaseline;
     dryLineL.allocate (latencySamples + stretchLength);
     dryLineR.allocate (latencySamples + stretchLength);
     passThrough = false;
@@ -118,7 +121,7 @@ EffectMeters Effect::process (const EffectSettings& settings, const float* const
     else if (restsThroughSilence (block))
         restThroughSilence (block);
     else
-        processSamples (block, meters.outputPeak);
+        (this->*sampleRunner) (block, meters.outputPeak);
     takeConverterMeters (meters);
 
     dual.stopIfFinished (settings.dual.on);
@@ -193,8 +196,25 @@ void Effect::restThroughSilence (const BlockChannels& block) noexcept
         std::fill_n (block.outRight, block.numSamples, 0.0f);
 }
 
+void Effect::useInstructionSet (Machine::InstructionSet set) noexcept
+{
+    instructionSet = set;
+    machine1.useInstructionSet (set);
+    dual.secondMachine().useInstructionSet (set);
+}
+
+void Effect::processSamplesBaseline (const BlockChannels& block, float& peak) noexcept { processSamples (block, peak); }
+
+// Everything the block calls, but the machines' own block paths, is built into this one function
+// for the newer processors, where the compiler may fuse multiplications with the additions after them.
+[[gnu::target ("avx2,fma"), gnu::optimize ("fp-contract=fast"), gnu::flatten]] void Effect::processSamplesV3 (const BlockChannels& block,
+                                                                                                         float& peak) noexcept
+{
+    processSamples (block, peak);
+}
+
 // The block runs stage by stage over stretches of it, each stage with its state in registers.
-void Effect::processSamples (const BlockChannels& block, float& peak) noexcept
+[[gnu::always_inline]] inline void Effect::processSamples (const BlockChannels& block, float& peak) noexcept
 {
     for (int start = 0; start < block.numSamples; start += stretchLength)
     {

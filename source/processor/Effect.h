@@ -45,6 +45,9 @@ public:
     EffectMeters process (const EffectSettings& settings, const float* const* inputs, float* const* outputs,
                           int numSamples) noexcept;
 
+    // Which build of the block path prepare chooses, for the effect and its machines (see Machine).
+    void useInstructionSet (Machine::InstructionSet set) noexcept;
+
     bool isPrepared() const noexcept { return numInputs != 0; }
     int outputChannels() const noexcept { return numOutputs; }
 
@@ -74,6 +77,8 @@ private:
     void applySettings (const EffectSettings& settings) noexcept;
     void updatePassThrough (bool active) noexcept;
     void processSamples (const BlockChannels& block, float& peak) noexcept;
+    void processSamplesBaseline (const BlockChannels& block, float& peak) noexcept;
+    void processSamplesV3 (const BlockChannels& block, float& peak) noexcept;
     bool restsThroughSilence (const BlockChannels& block) const noexcept;
     void restThroughSilence (const BlockChannels& block) noexcept;
     void takeDry (const float* inLeft, const float* inRight, int numSamples) noexcept;
@@ -85,6 +90,12 @@ private:
     void passSamplesThrough (const BlockChannels& block, float& peak) noexcept;
     void delayDry (int numSamples, bool stereoOut) noexcept;
     void takeConverterMeters (EffectMeters& meters) noexcept;
+
+    // processSamples as built for any x86-64, or built again for processors with AVX2 and fused
+    // multiply-add; chosen at prepare.
+    using SampleRunner = void (Effect::*) (const BlockChannels&, float&) noexcept;
+    SampleRunner sampleRunner = &Effect::processSamplesBaseline;
+    Machine::InstructionSet instructionSet = Machine::InstructionSet::fastest;
 
     Machine machine1;
     MachineSettings lastSettings1;

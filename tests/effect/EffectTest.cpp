@@ -49,6 +49,42 @@ Pair render (const Pair& input, bool inPlace)
     return output;
 }
 
+// Every stage on, through the build for any x86-64 or the one for this processor: at each rate,
+// stereo and mono out, the two stay within a millionth of the peak.
+TEST (Effect, BothBuildsSoundAlikeWithinAMillionthOfThePeak)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int outputs : { 2, 1 })
+        {
+            std::array<std::vector<float>, 2> out;
+            for (const auto set : { Machine::InstructionSet::baseline, Machine::InstructionSet::fastest })
+            {
+                const auto settings = everyStageOn();
+                auto effect = std::make_unique<Effect>();
+                effect->useInstructionSet (set);
+                effect->prepare (rate, 2, outputs, settings);
+                const auto left = noise (static_cast<std::size_t> (rate), 3), right = noise (static_cast<std::size_t> (rate), 4);
+                auto& rendered = out[set == Machine::InstructionSet::baseline ? 0 : 1];
+                rendered.assign (left.size() * 2, 0.0f);
+                for (std::size_t start = 0; start < left.size(); start += 512)
+                {
+                    const auto numSamples = static_cast<int> (std::min<std::size_t> (512, left.size() - start));
+                    const float* from[] = { left.data() + start, right.data() + start };
+                    float* to[] = { rendered.data() + start, rendered.data() + left.size() + start };
+                    effect->process (settings, from, to, numSamples);
+                }
+            }
+            float peak = 0.0f, difference = 0.0f;
+            for (std::size_t i = 0; i < out[0].size(); ++i)
+            {
+                peak = std::max (peak, std::abs (out[0][i]));
+                difference = std::max (difference, std::abs (out[0][i] - out[1][i]));
+            }
+            EXPECT_GT (peak, 0.01f) << rate << " Hz, " << outputs << " out";
+            EXPECT_LE (difference, 1e-6f * peak) << rate << " Hz, " << outputs << " out";
+        }
+}
+
 TEST (Effect, WritingBesideTheInputSoundsTheSameAsWritingOverIt)
 {
     const Pair input { noise (12000, 1), noise (12000, 2) };
