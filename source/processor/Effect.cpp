@@ -43,9 +43,9 @@ namespace
     }
 
     // Whether every sample is +0.0, tested on their bits 64 samples at a time.
-    bool allPositiveZeros (const float* samples, int numSamples) noexcept
+    [[gnu::always_inline]] inline bool allPositiveZeros (const float* samples, int numSamples) noexcept
     {
-        using Bits = uint64_t __attribute__ ((vector_size (2 * sizeof (uint64_t))));
+        using Bits = uint64_t __attribute__ ((vector_size (4 * sizeof (uint64_t))));
         constexpr int stretch = 64;
         constexpr int samplesPerVector = static_cast<int> (sizeof (Bits) / sizeof (float));
         int i = 0;
@@ -58,7 +58,7 @@ namespace
                 std::memcpy (&x, samples + i + k, sizeof (x));
                 any |= x;
             }
-            if ((any[0] | any[1]) != 0)
+            if ((any[0] | any[1] | any[2] | any[3]) != 0)
                 return false;
         }
         for (; i < numSamples; ++i)
@@ -118,8 +118,6 @@ EffectMeters Effect::process (const EffectSettings& settings, const float* const
     EffectMeters meters;
     if (passThrough)
         passSamplesThrough (block, meters.outputPeak);
-    else if (restsThroughSilence (block))
-        restThroughSilence (block);
     else
         (this->*sampleRunner) (block, meters.outputPeak);
     takeConverterMeters (meters);
@@ -216,6 +214,11 @@ void Effect::processSamplesBaseline (const BlockChannels& block, float& peak) no
 // The block runs stage by stage over stretches of it, each stage with its state in registers.
 [[gnu::always_inline]] inline void Effect::processSamples (const BlockChannels& block, float& peak) noexcept
 {
+    if (restsThroughSilence (block))
+    {
+        restThroughSilence (block);
+        return;
+    }
     for (int start = 0; start < block.numSamples; start += stretchLength)
     {
         processStretch ({ block.inLeft + start, block.inRight + start, block.outLeft + start, block.outRight + start,
