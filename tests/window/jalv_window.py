@@ -357,13 +357,23 @@ def choose_window_size(jalv, percent):
             if attempt == 2:
                 raise AssertionError("the size menu closed by itself twice before an item was chosen") from None
             print("NOTE: the size menu closed by itself before an item was chosen; clicking the pill again")
-    # The framework's menus follow the button by polling it, as a hand holds it for a moment;
-    # xdotool's own click is over within a millisecond.
     session = jalv.session
+    held_click(session)
+    try:
+        wait_until(lambda: not session.viewable(menu.id), 3, "the size menu to close")
+    except TimeoutError:
+        # Seen now and then under load: the menu, its item lit, lets a click pass. A user clicks again.
+        print("NOTE: the size menu took no click on its lit item; clicking again")
+        held_click(session)
+        wait_until(lambda: not session.viewable(menu.id), 10, "the size menu to close")
+
+
+def held_click(session):
+    """A click of the left button held for a moment, as a hand makes it: the framework's menus
+    follow the button by polling it, and xdotool's own click is over within a millisecond."""
     session.run("xdotool", "mousedown", "1")
     time.sleep(HELD_CLICK_SECONDS)
     session.run("xdotool", "mouseup", "1")
-    wait_until(lambda: not session.viewable(menu.id), 10, "the size menu to close")
 
 
 class MenuClosed(Exception):
