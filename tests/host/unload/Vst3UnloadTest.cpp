@@ -9,6 +9,7 @@
 // After the test framework: X's headers define None as a macro.
 #include "RawVst3Host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,17 +92,26 @@ void runOneRound (const std::string& library, Display* display, rawhost::HostApp
     ASSERT_TRUE (editor.runUntilShown (std::chrono::seconds (10))) << "the window did not show";
 }
 
-// The rounds before this one warm up what the process keeps for good whoever its guest is: the
-// X libraries the plug-in opens, the C library's and X's caches, the heap's arenas.
-constexpr int settledRound = 10;
+// The rounds up to the settled one warm up what the process keeps for good whoever its guest is:
+// the X libraries the plug-in opens, the C library's and X's caches, the heap's arenas.
+constexpr int settledRound = 20;
 
-// From the settled round to the last, 40 rounds, the process may grow by 1 MB at most (25 kB a
-// round: pages the allocator keeps in its free lists) and by two mapped regions. What a round
-// leaves behind when something of the plug-in stays is far more: its window's panel picture
-// alone decodes to 10 MB, and a thread left running maps its stack. Measured here: not a
-// kilobyte nor a region from the third round on.
+// The process's footprint swings by a few MB from one round to the next as the C library's heap
+// gives pages back and takes them again, so each side of the comparison is the highest level of
+// ten rounds: what a round leaves behind raises that level for good.
+constexpr int roundsCompared = 10;
+
+// From the settled rounds to the last ones, 30 rounds, the process may grow by 1 MB at most (pages
+// the allocator keeps in its free lists) and by two mapped regions. What a round leaves behind
+// when something of the plug-in stays is far more: its window's panel picture alone decodes to
+// 10 MB, and a thread left running maps its stack.
 constexpr long residentGrowthAllowedKilobytes = 1024;
 constexpr int regionGrowthAllowed = 2;
+
+Footprint highest (const Footprint& a, const Footprint& b)
+{
+    return { std::max (a.residentKilobytes, b.residentKilobytes), std::max (a.mappedRegions, b.mappedRegions) };
+}
 
 TEST (Vst3Unload, EachRoundOfLoadProcessShowAndCloseLeavesNothingBehind)
 {
@@ -112,24 +122,27 @@ TEST (Vst3Unload, EachRoundOfLoadProcessShowAndCloseLeavesNothingBehind)
     rawhost::HostApplication host;
     rawhost::RunLoop runLoop;
 
-    Footprint settled;
+    Footprint settled, last;
     for (int round = 1; round <= rounds; ++round)
     {
         runOneRound (library, display.get(), host, runLoop);
         ASSERT_FALSE (testing::Test::HasFatalFailure()) << "round " << round;
         ASSERT_FALSE (runLoop.isInUse()) << "the plug-in left a handler in the host's run loop in round " << round;
         ASSERT_FALSE (isMapped (library)) << "the library stayed loaded after round " << round;
-        if (round == settledRound)
-            settled = footprintNow();
+        if (round > settledRound - roundsCompared && round <= settledRound)
+            settled = highest (settled, footprintNow());
+        if (round > rounds - roundsCompared)
+            last = highest (last, footprintNow());
     }
 
-    if (rounds > settledRound)
+    if (rounds >= settledRound + roundsCompared)
     {
-        const auto last = footprintNow();
         EXPECT_LE (last.residentKilobytes - settled.residentKilobytes, residentGrowthAllowedKilobytes)
-            << settled.residentKilobytes << " kB after round " << settledRound << ", " << last.residentKilobytes << " kB after round " << rounds;
+            << "at most " << settled.residentKilobytes << " kB in rounds " << settledRound - roundsCompared + 1 << " to "
+            << settledRound << ", up to " << last.residentKilobytes << " kB in the last " << roundsCompared;
         EXPECT_LE (last.mappedRegions - settled.mappedRegions, regionGrowthAllowed)
-            << settled.mappedRegions << " regions after round " << settledRound << ", " << last.mappedRegions << " after round " << rounds;
+            << "at most " << settled.mappedRegions << " regions in rounds " << settledRound - roundsCompared + 1 << " to "
+            << settledRound << ", up to " << last.mappedRegions << " in the last " << roundsCompared;
     }
 }
 } // namespace
