@@ -1,6 +1,7 @@
 #include "machine/Machine.h"
 
 #include "machine/DelayProgram.h"
+#include "machine/FastBuild.h"
 #include "machine/Finite.h"
 #include "machine/SharedTables.h"
 
@@ -302,7 +303,7 @@ void Machine::runHostSamplesBaseline (const float* input, float* outL, float* ou
 
 // Everything the stretch calls is built into this one function for the newer processors, so that
 // the compiler may fuse each multiplication with the addition that follows it.
-[[gnu::target ("avx2,fma"), gnu::optimize ("fp-contract=fast"), gnu::flatten]] void Machine::runHostSamplesV3 (const float* input, float* outL, float* outR,
+[[HALYARD_BUILT_FOR_X86_64_V3]] void Machine::runHostSamplesV3 (const float* input, float* outL, float* outR,
                                                                                  int numSamples) noexcept
 {
     runHostSamples (input, outL, outR, numSamples);

@@ -1,5 +1,6 @@
 #include "processor/Effect.h"
 
+#include "machine/FastBuild.h"
 #include "machine/Finite.h"
 #include "machine/FloatQuad.h"
 #include "machine/Rates.h"
@@ -205,7 +206,7 @@ void Effect::processSamplesBaseline (const BlockChannels& block, float& peak) no
 
 // Everything the block calls, but the machines' own block paths, is built into this one function
 // for the newer processors, where the compiler may fuse multiplications with the additions after them.
-[[gnu::target ("avx2,fma"), gnu::optimize ("fp-contract=fast"), gnu::flatten]] void Effect::processSamplesV3 (const BlockChannels& block,
+[[HALYARD_BUILT_FOR_X86_64_V3]] void Effect::processSamplesV3 (const BlockChannels& block,
                                                                                                          float& peak) noexcept
 {
     processSamples (block, peak);
