@@ -37,14 +37,18 @@ void CutFilter::set (double newFrequency, bool on) noexcept
         return;
 
     const auto clamped = std::clamp (newFrequency, 10.0, 0.45 * sampleRate);
+    // Set again every block, mostly to the frequency it already has.
+    if (clamped != targetFrequency)
+    {
+        targetFrequency = clamped;
+        targetLogFrequency = std::log (clamped);
+    }
     if (fade == 0.0)
     {
         frequency = clamped;
-        logFrequency = std::log (clamped);
+        logFrequency = targetLogFrequency;
         computeCoefficients();
     }
-    targetFrequency = clamped;
-    targetLogFrequency = std::log (clamped);
 }
 
 void CutFilter::computeCoefficients() noexcept

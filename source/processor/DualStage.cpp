@@ -15,7 +15,7 @@ void DualStage::prepare (double rate, const MachineSettings& settings, const Con
     lastSettings = settings;
     machine2.applySettings (settings);
     machine2.prepare (rate);
-    sampleRate = rate;
+    rampSamples = std::max (1, static_cast<int> (std::lround (0.03 * rate)));
     active = false;
     updateGains (controls, true);
 }
@@ -44,10 +44,9 @@ void DualStage::updateGains (const Controls& controls, bool snap) noexcept
     }
     else
     {
-        const auto samples = std::max (1, static_cast<int> (std::lround (0.03 * sampleRate)));
-        gain1.rampTo (target1, samples);
-        gain2.rampTo (target2, samples);
-        series.rampTo (targetSeries, samples);
+        gain1.rampTo (target1, rampSamples);
+        gain2.rampTo (target2, rampSamples);
+        series.rampTo (targetSeries, rampSamples);
     }
 
     if (controls.on)

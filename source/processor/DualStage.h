@@ -51,7 +51,7 @@ private:
 
     Machine machine2;
     MachineSettings lastSettings;
-    double sampleRate = 48000.0;
+    int rampSamples = 1;
     bool active = false;
     GainRamp gain1, gain2, series;
 

@@ -43,25 +43,42 @@ namespace
         return peak;
     }
 
-    // Whether every sample is +0.0, tested on their bits 64 samples at a time.
+    using SampleBits = uint64_t __attribute__ ((vector_size (4 * sizeof (uint64_t))));
+    constexpr int samplesPerBits = static_cast<int> (sizeof (SampleBits) / sizeof (float));
+
+    // Whether any of `stretch` samples has a bit set, OR-ed into four vectors side by side so that
+    // no OR waits on the one before.
+    template <int stretch>
+    [[gnu::always_inline]] inline bool anyBitSet (const float* samples) noexcept
+    {
+        static_assert (stretch % (4 * samplesPerBits) == 0);
+        const auto orInto = [] (SampleBits& any, const float* at) __attribute__ ((always_inline)) {
+            SampleBits x;
+            std::memcpy (&x, at, sizeof (x));
+            any |= x;
+        };
+        SampleBits a {}, b {}, c {}, d {};
+        for (int k = 0; k < stretch; k += 4 * samplesPerBits)
+        {
+            orInto (a, samples + k);
+            orInto (b, samples + k + samplesPerBits);
+            orInto (c, samples + k + 2 * samplesPerBits);
+            orInto (d, samples + k + 3 * samplesPerBits);
+        }
+        const SampleBits all = (a | b) | (c | d);
+        return (all[0] | all[1] | all[2] | all[3]) != 0;
+    }
+
+    // Whether every sample is +0.0, tested on their bits: 256 samples at a time, then 32.
     [[gnu::always_inline]] inline bool allPositiveZeros (const float* samples, int numSamples) noexcept
     {
-        using Bits = uint64_t __attribute__ ((vector_size (4 * sizeof (uint64_t))));
-        constexpr int stretch = 64;
-        constexpr int samplesPerVector = static_cast<int> (sizeof (Bits) / sizeof (float));
         int i = 0;
-        for (; i + stretch <= numSamples; i += stretch)
-        {
-            Bits any {};
-            for (int k = 0; k < stretch; k += samplesPerVector)
-            {
-                Bits x;
-                std::memcpy (&x, samples + i + k, sizeof (x));
-                any |= x;
-            }
-            if ((any[0] | any[1] | any[2] | any[3]) != 0)
+        for (; i + 256 <= numSamples; i += 256)
+            if (anyBitSet<256> (samples + i))
                 return false;
-        }
+        for (; i + 32 <= numSamples; i += 32)
+            if (anyBitSet<32> (samples + i))
+                return false;
         for (; i < numSamples; ++i)
             if (std::bit_cast<uint32_t> (samples[i]) != 0)
                 return false;

@@ -102,7 +102,8 @@ void HalyardProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool active) 
     if (buffer.getNumSamples() == 0 || ! effect.isPrepared() || buffer.getNumChannels() < effect.outputChannels())
         return;
 
-    if (resetRequested.exchange (false))
+    // Read before it is exchanged: most blocks find no request, and a plain load costs far less.
+    if (resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         effect.reset();
 
     const auto meters = effect.process (effectSettings (active), buffer.getArrayOfReadPointers(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace halyard
 {
@@ -11,6 +12,7 @@ void PreDelay::prepare (double rate)
     maxDelay = static_cast<int> (std::ceil (2.0 * rate));
     ring.allocate (maxDelay + 4);
     fadeLength = std::max (1, static_cast<int> (std::lround (0.03 * rate)));
+    requestedSeconds = std::numeric_limits<double>::quiet_NaN();
 }
 
 void PreDelay::reset() noexcept
@@ -22,6 +24,10 @@ void PreDelay::reset() noexcept
 
 void PreDelay::setDelaySeconds (double seconds) noexcept
 {
+    // Set again every block, mostly to the delay it already has.
+    if (seconds == requestedSeconds)
+        return;
+    requestedSeconds = seconds;
     const auto samples = seconds > 0.0 ? std::min (seconds * sampleRate, static_cast<double> (maxDelay)) : 0.0;
     target = static_cast<int> (std::lround (samples));
 }

@@ -21,6 +21,7 @@ public:
 
 private:
     double sampleRate = 48000.0;
+    double requestedSeconds = 0.0; // the last delay set, in seconds: the target is up to date for it
     BlockRing ring;
     int maxDelay = 0;
     int current = 0, next = 0, target = 0;
