@@ -1,5 +1,7 @@
 // Shows what a host sees of a VST3 plug-in: velmora-info [PATH/Velmora.vst3]
 
+#include "render/PluginHost.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
@@ -9,7 +11,7 @@ namespace
 std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::File& bundle, double rate)
 {
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, render::vst3ModuleToOpen (bundle));
     if (types.isEmpty())
         return nullptr;
 
