@@ -22,8 +22,22 @@ enum class Setup
     defaults,
     dualSeries,
     everyExtra,
-    silenceAfterNoise
+    silenceAfterNoise,
+    preplusAlone,
+    duckAlone,
+    lowCutAlone,
+    highCutAlone,
+    widthAlone
 };
+
+struct Extra
+{
+    const char* id;
+    float value;
+};
+
+// In the order of the setups that switch one of them on alone.
+constexpr Extra extras[] { { "preplus", 80.0f }, { "duck", 0.6f }, { "lowcut", 150.0f }, { "highcut", 9000.0f }, { "width", 1.4f } };
 
 void configure (HalyardProcessor& processor, Setup setup)
 {
@@ -38,12 +52,12 @@ void configure (HalyardProcessor& processor, Setup setup)
         set ("routing", 1.0f);
     }
     if (setup == Setup::everyExtra)
+        for (const auto& extra : extras)
+            set (extra.id, extra.value);
+    if (setup >= Setup::preplusAlone)
     {
-        set ("preplus", 80.0f);
-        set ("duck", 0.6f);
-        set ("lowcut", 150.0f);
-        set ("highcut", 9000.0f);
-        set ("width", 1.4f);
+        const auto& extra = extras[static_cast<int> (setup) - static_cast<int> (Setup::preplusAlone)];
+        set (extra.id, extra.value);
     }
 }
 
@@ -208,6 +222,17 @@ void setupsAndRates (benchmark::internal::Benchmark* b)
             b->Args ({ static_cast<int64_t> (setup), rate });
 }
 
+// The defaults and each extra alone, at 48 and 96 kHz: where the time of every extra goes.
+void eachExtraAlone (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "setup", "rate" });
+    for (auto setup : { Setup::defaults, Setup::preplusAlone, Setup::duckAlone, Setup::lowCutAlone, Setup::highCutAlone, Setup::widthAlone })
+        for (auto rate : { 48000, 96000 })
+            b->Args ({ static_cast<int64_t> (setup), rate });
+}
+
+void oneExtra (benchmark::State& state) { processBlock (state); }
+
 double residentBytes()
 {
     long pages = 0, resident = 0;
@@ -253,6 +278,8 @@ BENCHMARK (memoryPerPreparedInstance)->ArgName ("rate")->Arg (48000)->Arg (19200
 // setup: 0 default settings (one machine on Reverb), 1 DUAL in series, 2 every extra active,
 // 3 silence after noise (denormals must not slow the tail down; soon the machine sleeps).
 BENCHMARK (processBlock)->Apply (setupsAndRates)->Unit (benchmark::kMicrosecond);
+// setup: 0 default settings, 4 to 8 Pre+, duck, low cut, high cut or width alone.
+BENCHMARK (oneExtra)->Apply (eachExtraAlone)->Unit (benchmark::kMicrosecond);
 BENCHMARK (silenceAfterBurst)->ArgName ("rate")->Arg (44100)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 
 BENCHMARK (smallBlocksAgainstLarge)->ArgName ("block")->Arg (32)->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);
