@@ -9,6 +9,8 @@
 // After the test framework: X's headers define None as a macro.
 #include "RawVst3Host.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -47,8 +49,11 @@ struct Footprint
     int mappedRegions = 0;
 };
 
+// The heap's free pages are given back to the system first, so that the reading follows what the
+// process holds rather than what the allocator happens to keep.
 Footprint footprintNow()
 {
+    malloc_trim (0);
     Footprint now;
     std::ifstream status ("/proc/self/status");
     for (std::string line; std::getline (status, line);)
@@ -96,15 +101,14 @@ void runOneRound (const std::string& library, Display* display, rawhost::HostApp
 // the X libraries the plug-in opens, the C library's and X's caches, the heap's arenas.
 constexpr int settledRound = 20;
 
-// The process's footprint swings by a few MB from one round to the next as the C library's heap
-// gives pages back and takes them again, so each side of the comparison is the highest level of
-// ten rounds: what a round leaves behind raises that level for good.
+// Even with the heap trimmed, the footprint moves by some tens of kB from one round to the next,
+// so each side of the comparison is the highest level of ten rounds: what a round leaves behind
+// raises that level for good. (Untrimmed, it swung by 3 MB as the heap kept pages or gave them back.)
 constexpr int roundsCompared = 10;
 
-// From the settled rounds to the last ones, 30 rounds, the process may grow by 1 MB at most (pages
-// the allocator keeps in its free lists) and by two mapped regions. What a round leaves behind
-// when something of the plug-in stays is far more: its window's panel picture alone decodes to
-// 10 MB, and a thread left running maps its stack.
+// From the settled rounds to the last ones, 30 rounds, the process may grow by 1 MB at most and by
+// two mapped regions. What a round leaves behind when something of the plug-in stays is far more:
+// its window's panel picture alone decodes to 10 MB, and a thread left running maps its stack.
 constexpr long residentGrowthAllowedKilobytes = 1024;
 constexpr int regionGrowthAllowed = 2;
 
