@@ -83,8 +83,8 @@ namespace
         float fixedGain;
         std::array<int, 3> movingTap;
         std::array<size_t, 3> modulator;
-        std::array<float, 4> fixedWeights;
-        std::array<std::array<float, 4>, 3> movingWeights;
+        FloatQuad fixedWeights;
+        std::array<FloatQuad, 3> movingWeights;
         bool shelvesFirstMovingTap;
     };
 
@@ -239,7 +239,7 @@ StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float 
     const FloatQuad fed = loopInput - loopGains * loopHighShelves.process (loopLowShelves.process (loopOutputs));
     for (size_t i = 0; i < loops.size(); ++i)
         lines.write (loopLine (i), fed[i]);
-    for (size_t k = 0; k < sums.size(); ++k)
+    for (size_t k = 0; k < 4; ++k)
         lines.write (outputLine (k), outputLineGain * sums[k]);
 
     const float frontLeft = level * lines.read (outputLine (1), frontLeftDelay) + early.left;
@@ -287,14 +287,14 @@ float ReverbProgram::diffuse (float x) noexcept
     return x;
 }
 
-std::array<float, 4> ReverbProgram::sumTaps (const std::array<double, 3>& offsets) noexcept
+FloatQuad ReverbProgram::sumTaps (const std::array<double, 3>& offsets) noexcept
 {
     // Each modulator moves three taps, one in each loop, by the same swing.
     std::array<SplitDelay, 3> swings {};
     for (size_t m = 0; m < swings.size(); ++m)
         swings[m] = splitDelay (offsets[m]);
 
-    std::array<float, 4> sums {};
+    FloatQuad sums {};
     addLoopTaps<0> (sums, swings);
     addLoopTaps<1> (sums, swings);
     addLoopTaps<2> (sums, swings);
@@ -303,7 +303,7 @@ std::array<float, 4> ReverbProgram::sumTaps (const std::array<double, 3>& offset
 
 // One loop's taps into the four sums, with its layout known to the compiler.
 template <std::size_t loopIndex>
-void ReverbProgram::addLoopTaps (std::array<float, 4>& sums, const std::array<SplitDelay, 3>& swings) noexcept
+void ReverbProgram::addLoopTaps (FloatQuad& sums, const std::array<SplitDelay, 3>& swings) noexcept
 {
     constexpr auto movingGain = static_cast<float> (voicing.modulatedTapGain);
     constexpr auto& layout = loopLayouts[loopIndex];
@@ -320,9 +320,10 @@ void ReverbProgram::addLoopTaps (std::array<float, 4>& sums, const std::array<Sp
     if constexpr (layout.shelvesFirstMovingTap)
         moving[0] = loopGains[loopIndex] * loop.tapHighShelf.process (loop.tapLowShelf.process (moving[0]));
 
-    for (size_t k = 0; k < sums.size(); ++k)
-        sums[k] += fixed * layout.fixedWeights[k] + movingGain * (moving[0] * layout.movingWeights[0][k])
-                   + movingGain * (moving[1] * layout.movingWeights[1][k])
-                   + movingGain * (moving[2] * layout.movingWeights[2][k]);
+    // The weights are all +1 or -1, so each tap is weighted into the four sums at once, exactly.
+    FloatQuad weighted = fixed * layout.fixedWeights;
+    for (size_t j = 0; j < moving.size(); ++j)
+        weighted += (movingGain * moving[j]) * layout.movingWeights[j];
+    sums += weighted;
 }
 } // namespace halyard

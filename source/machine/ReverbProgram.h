@@ -71,9 +71,9 @@ private:
     float blockDc (float in) noexcept;
     EarlyTaps readEarlyTaps (const LeverSlot& predelay) const noexcept;
     float diffuse (float x) noexcept;
-    std::array<float, 4> sumTaps (const std::array<double, 3>& offsets) noexcept;
+    FloatQuad sumTaps (const std::array<double, 3>& offsets) noexcept;
     template <std::size_t loopIndex>
-    void addLoopTaps (std::array<float, 4>& sums, const std::array<SplitDelay, 3>& swings) noexcept;
+    void addLoopTaps (FloatQuad& sums, const std::array<SplitDelay, 3>& swings) noexcept;
     void designLoop (std::size_t index, int time, int lf, int hf) noexcept;
 
     LineBank<lineLengths> lines;
