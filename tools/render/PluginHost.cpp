@@ -49,22 +49,22 @@ namespace
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
+    // The framework's VST3 host on Windows opens the module file inside a bundle, not the bundle
+    // folder that Windows hosts are given nowadays.
+    juce::String moduleToOpen (const juce::File& bundle)
+    {
+#if JUCE_WINDOWS
+        if (bundle.isDirectory())
+            return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName()).getFullPathName();
+#endif
+        return bundle.getFullPathName();
+    }
+
     [[noreturn]] void failState (const juce::File& file, const juce::String& problem)
     {
         throw RenderError (Failure::input, ("the state file " + file.getFullPathName() + " " + problem).toStdString());
     }
 } // namespace
-
-// The framework's VST3 host on Windows opens the module file inside a bundle, not the bundle folder
-// that Windows hosts are given nowadays.
-juce::String vst3ModuleToOpen (const juce::File& bundle)
-{
-#if JUCE_WINDOWS
-    if (bundle.isDirectory())
-        return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName()).getFullPathName();
-#endif
-    return bundle.getFullPathName();
-}
 
 // The one beside this program (bin/ and lib/vst3/ of a Linux package, VST3\ beside the program in
 // the unpacked Windows archive), then the one built with it, then the installed one.
@@ -97,7 +97,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
         throw cannotLoad (": no such file (build it, or give --plugin PATH)");
 
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, vst3ModuleToOpen (bundle));
+    format.findAllTypesForFile (types, moduleToOpen (bundle));
     if (types.isEmpty())
         throw cannotLoad ("");
 

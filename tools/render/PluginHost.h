@@ -6,10 +6,6 @@
 
 namespace render
 {
-// What the framework's VST3 host is to open for a bundle: the bundle itself, or on Windows the
-// module inside it.
-juce::String vst3ModuleToOpen (const juce::File& bundle);
-
 // The Velmora installed beside this program, else the one next to this build, else the one in ~/.vst3.
 juce::File defaultPluginBundle();
 
