@@ -239,7 +239,7 @@ StereoSample ReverbProgram::process (float in, const LeverSlot& predelay, float 
     const FloatQuad fed = loopInput - loopGains * loopHighShelves.process (loopLowShelves.process (loopOutputs));
     for (size_t i = 0; i < loops.size(); ++i)
         lines.write (loopLine (i), fed[i]);
-    for (size_t k = 0; k < 4; ++k)
+    for (size_t k = 0; k < lineCount - firstOutputLine; ++k)
         lines.write (outputLine (k), outputLineGain * sums[k]);
 
     const float frontLeft = level * lines.read (outputLine (1), frontLeftDelay) + early.left;
