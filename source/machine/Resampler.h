@@ -1,5 +1,6 @@
 #pragma once
 
+#include "machine/CacheLineAllocator.h"
 #include "machine/KaiserSincTable.h"
 #include "machine/WeightedSums.h"
 
@@ -58,7 +59,7 @@ public:
         mask = capacity - 1;
         ring.assign (2 * capacity * Channels + readPastLength, 0.0);
         setUpPhaseTable (wholeRateRatio (inputRate, outputRate));
-        runningSums = fastestRunningSums();
+        runningSums = fastestRunningSums (! phaseTable.empty() && ticksPerInput <= 2);
         reset();
     }
 
@@ -135,10 +136,10 @@ private:
         ticksPerInput = ratio->output;
         ticksPerOutput = ratio->input;
         readyTicks = -halfWidth * ticksPerInput;
-        phaseTable.assign ((std::size_t) (ticksPerInput * rowLength()) + readPastLength, 0.0);
+        phaseTable.assign ((std::size_t) (ticksPerInput * rowStride()) + readPastLength, 0.0);
         for (int64_t phase = 0; phase < ticksPerInput; ++phase)
             writeNormalisedWeights (static_cast<double> (readyTicks - phase) / static_cast<double> (ticksPerInput),
-                                    phaseTable.data() + phase * rowLength());
+                                    phaseTable.data() + phase * rowStride());
     }
 
     // Writes the weights for an output at this position into row, oldest tap first and once for each
@@ -162,6 +163,8 @@ private:
     }
 
     int rowLength() const noexcept { return taps * (int) Channels; }
+    // Rows start on cache lines: 8 weights to a line.
+    int rowStride() const noexcept { return (rowLength() + 7) / 8 * 8; }
 
     // The position of an output lies in (-N - 1, -N] when it is computed, so its taps run from
     // ceil(-position - N), that is 0 or 1, to floor(N - position) = 2N (a rounding up to 2N + 1 would
@@ -206,7 +209,7 @@ private:
     WeightedSumTask taskAtPhase (int64_t phase) const noexcept
     {
         const int lo = phase == 0 ? 0 : 1; // phase 0 is the position -N itself
-        return { phaseTable.data() + phase * rowLength(), oldestTap(),
+        return { phaseTable.data() + phase * rowStride(), oldestTap(),
                  static_cast<std::size_t> (taps - lo) * Channels };
     }
 
@@ -263,7 +266,7 @@ private:
     uint32_t newest = 0;
     double position = 1.0;
 
-    std::vector<double> phaseTable; // one row of taps per phase, each normalised to a sum of 1
+    std::vector<double, CacheLineAllocator<double>> phaseTable; // one row of taps per phase, each normalised to a sum of 1
     int64_t ticksPerInput = 1;
     int64_t ticksPerOutput = 1;
     int64_t readyTicks = 0; // an output is computed once its position has fallen to here

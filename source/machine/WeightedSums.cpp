@@ -1,6 +1,7 @@
 #include "machine/WeightedSums.h"
 
 #include <algorithm>
+#include <immintrin.h>
 
 namespace halyard
 {
@@ -149,17 +150,61 @@ void runningSumsNarrow (const WeightedSumTask* tasks, RunningSums* sums, std::si
     sumAll<8> (tasks, sums, count);
 }
 
+namespace
+{
+    [[gnu::target ("avx512f"), gnu::always_inline]] inline __m512d addFusedChunk (__m512d sums, const WeightedSumTask& task,
+                                                                                   std::size_t k) noexcept
+    {
+        const std::size_t left = task.length - k;
+        if (left >= 8)
+            return _mm512_fmadd_pd (_mm512_loadu_pd (task.weights + k), _mm512_loadu_pd (task.samples + k), sums);
+        const auto taken = static_cast<__mmask8> ((1u << left) - 1u);
+        return _mm512_fmadd_pd (_mm512_maskz_loadu_pd (taken, task.weights + k), _mm512_maskz_loadu_pd (taken, task.samples + k), sums);
+    }
+
+    // Chunks of eight products go in turn to two accumulators, each product fused into its addition; a
+    // last chunk that is not whole reads zeros beyond the task. The eight lanes are then folded to the
+    // four of RunningSums: lane l takes the products k with k mod 4 = l.
+    [[gnu::target ("avx512f"), gnu::always_inline]] inline RunningSums fusedSums (const WeightedSumTask& task) noexcept
+    {
+        __m512d even = _mm512_setzero_pd(), odd = _mm512_setzero_pd();
+        std::size_t k = 0;
+        for (; k + 16 <= task.length; k += 16)
+        {
+            even = _mm512_fmadd_pd (_mm512_loadu_pd (task.weights + k), _mm512_loadu_pd (task.samples + k), even);
+            odd = _mm512_fmadd_pd (_mm512_loadu_pd (task.weights + k + 8), _mm512_loadu_pd (task.samples + k + 8), odd);
+        }
+        if (k < task.length)
+            even = addFusedChunk (even, task, k);
+        if (k + 8 < task.length)
+            odd = addFusedChunk (odd, task, k + 8);
+        const __m512d both = _mm512_add_pd (even, odd);
+        const __m256d folded = _mm256_add_pd (_mm512_castpd512_pd256 (both), _mm512_extractf64x4_pd (both, 1));
+        RunningSums result;
+        _mm256_storeu_pd (result.data(), folded);
+        return result;
+    }
+} // namespace
+
 // The same four-lane vectors, in AVX-512's 32 registers with its mask registers for the tails.
 [[gnu::target ("avx512f,avx512vl")]] void runningSumsAvx512 (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
 {
     sumAll<8> (tasks, sums, count);
 }
 
-RunningSumsFunction fastestRunningSums() noexcept
+// Eight-lane AVX-512 registers with fused multiply-add, a task at a time: a task's sums are the same
+// alone or in a batch, so a block gives what its samples give one at a time.
+[[gnu::target ("avx512f")]] void runningSumsFused (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept
+{
+    for (std::size_t t = 0; t < count; ++t)
+        sums[t] = fusedSums (tasks[t]);
+}
+
+RunningSumsFunction fastestRunningSums (bool sharedRows) noexcept
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx512vl"))
-        return runningSumsAvx512;
+        return sharedRows ? runningSumsAvx512 : runningSumsFused;
     return __builtin_cpu_supports ("avx") ? runningSumsWide : runningSumsNarrow;
 }
 } // namespace halyard

@@ -30,7 +30,11 @@ using RunningSumsFunction = void (*) (const WeightedSumTask* tasks, RunningSums*
 void runningSumsNarrow (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 void runningSumsWide (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 void runningSumsAvx512 (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
+// The same sums within rounding, in eight-lane AVX-512 registers with fused multiply-add: each lane
+// adds its products in another order. A task's sums do not depend on the tasks beside it.
+void runningSumsFused (const WeightedSumTask* tasks, RunningSums* sums, std::size_t count) noexcept;
 
-// The first of runningSumsAvx512, runningSumsWide and runningSumsNarrow this processor runs.
-RunningSumsFunction fastestRunningSums() noexcept;
+// The fastest of these this processor runs. Tasks that take one or two rows of weights in turn
+// (sharedRows) go faster four lanes wide, where a group loads each weight once.
+RunningSumsFunction fastestRunningSums (bool sharedRows) noexcept;
 } // namespace halyard

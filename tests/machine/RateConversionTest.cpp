@@ -213,8 +213,10 @@ TEST (Resampler, DeliversEachOutputOnceTheKernelHasReachedPastIt)
 // Tasks of every length a conversion forms, with the tails that do not fill four lanes, in batches
 // that fill the side-by-side groups and leave some over, laid out as the conversions form them: each
 // with its own weights and samples, in pairs over the same samples, all over one row of weights (down
-// by a whole number), and pairs over the same samples with two rows in turn (up by two).
-TEST (WeightedSums, EveryRegisterWidthAddsEachLaneInOrder)
+// by a whole number), and pairs over the same samples with two rows in turn (up by two). The widths
+// that add each lane in order agree to the bit; the fused one within rounding, and gives each task in
+// a batch what it gives that task alone.
+TEST (WeightedSums, EveryRegisterWidthAddsEachLaneAndABatchSumsEachTaskAsAlone)
 {
     std::mt19937 random (7);
     std::uniform_real_distribution<double> value (-1.0, 1.0);
@@ -232,9 +234,10 @@ TEST (WeightedSums, EveryRegisterWidthAddsEachLaneInOrder)
         sharedWeights,
         alternatingWeights
     };
-    const std::pair<RunningSumsFunction, bool> widths[] { { runningSumsNarrow, true },
-                                                          { runningSumsWide, __builtin_cpu_supports ("avx") },
-                                                          { runningSumsAvx512, __builtin_cpu_supports ("avx512vl") } };
+    const std::pair<RunningSumsFunction, bool> exactWidths[] { { runningSumsNarrow, true },
+                                                               { runningSumsWide, __builtin_cpu_supports ("avx") },
+                                                               { runningSumsAvx512, __builtin_cpu_supports ("avx512vl") } };
+    const bool fused = __builtin_cpu_supports ("avx512vl");
 
     for (const auto layout : { Layout::own, Layout::pairedSamples, Layout::sharedWeights, Layout::alternatingWeights })
     {
@@ -250,20 +253,40 @@ TEST (WeightedSums, EveryRegisterWidthAddsEachLaneInOrder)
                 tasks.push_back ({ weights.data() + 97 * row, samples.data() + 13 * window + 5, length });
             }
 
-            for (std::size_t w = 0; w < std::size (widths); ++w)
+            std::vector<RunningSums> expected (count), bound (count);
+            for (std::size_t t = 0; t < count; ++t)
+                for (std::size_t k = 0; k < tasks[t].length; ++k)
+                {
+                    const double product = tasks[t].weights[k] * tasks[t].samples[k];
+                    expected[t][k % 4] += product;
+                    bound[t][k % 4] += std::abs (product) * 0x1p-46;
+                }
+            const auto where = [&] (std::size_t t) {
+                return "layout " + std::to_string (static_cast<int> (layout)) + ", batch of " + std::to_string (count)
+                       + ", task " + std::to_string (t);
+            };
+
+            for (const auto& [sumsOf, runs] : exactWidths)
             {
-                if (! widths[w].second)
+                if (! runs)
                     continue;
                 std::vector<RunningSums> sums (count);
-                widths[w].first (tasks.data(), sums.data(), count);
+                sumsOf (tasks.data(), sums.data(), count);
                 for (std::size_t t = 0; t < count; ++t)
-                {
-                    RunningSums expected {};
-                    for (std::size_t k = 0; k < tasks[t].length; ++k)
-                        expected[k % 4] += tasks[t].weights[k] * tasks[t].samples[k];
-                    EXPECT_EQ (sums[t], expected) << "width " << w << ", layout " << static_cast<int> (layout)
-                                                  << ", batch of " << count << ", task " << t;
-                }
+                    EXPECT_EQ (sums[t], expected[t]) << where (t);
+            }
+
+            if (! fused)
+                continue;
+            std::vector<RunningSums> sums (count);
+            runningSumsFused (tasks.data(), sums.data(), count);
+            for (std::size_t t = 0; t < count; ++t)
+            {
+                RunningSums alone;
+                runningSumsFused (&tasks[t], &alone, 1);
+                EXPECT_EQ (sums[t], alone) << "fused, " << where (t);
+                for (std::size_t l = 0; l < 4; ++l)
+                    EXPECT_NEAR (sums[t][l], expected[t][l], bound[t][l]) << "fused, lane " << l << ", " << where (t);
             }
         }
     }
