@@ -132,6 +132,9 @@ def start_window_manager(session):
                "openbox")
 
 
+# Between the click that selects Velmora's entry and the double-click that opens its window: longer
+# than GTK's double-click time, so that the three clicks are not taken as one triple click.
+SELECTING_CLICK_PAUSE = 0.6
 HIDE_CYCLES = 20
 DESTROY_CYCLES = 50
 # Ardour's resident memory may grow while the first cycles warm caches (fonts, pictures, the
@@ -246,19 +249,22 @@ class Ardour:
         """Moves the mouse onto Velmora's entry, double-clicks it and waits for its window;
         returns JUCE's window.
 
-        Without a window manager a double-click now and then opens nothing: about one in seven
-        with windows destroyed on close, rarely with them hidden, both formats (Ardour alive, its
-        tooltip for the entry showing, no plug-in window in the tree; never seen with openbox).
-        The user's answer, another double-click, is made up to twice, each with a note and a
-        picture of the screen and the window tree in the work folder. The window comes within a
-        second or two when the double-click is taken, so another is made after 8 s."""
+        Without a window manager a double-click straight onto the entry often opened nothing:
+        up to one in two with windows destroyed on close (Ardour alive, its tooltip for the entry
+        showing, no plug-in window in the tree; never seen with openbox). A click that selects the
+        entry first, as a user's hand often gives, and a pause longer than a double-click's, took
+        that away. Should a double-click still open nothing, another is made up to twice, each
+        with a note and a picture of the screen and the window tree in the work folder. The
+        window comes within a second or two when the double-click is taken, so another is made
+        after 8 s."""
         away = (self.editor.x + self.editor.width // 2, self.editor.y + self.editor.height // 2)
         attempts = 3
         for attempt in range(1, attempts + 1):
             self.session.run("xdotool", "mousemove", "--sync", str(away[0]), str(away[1]), check=False)
             # No --sync: xdotool's waits for a motion that never comes when the pointer is already there.
-            self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]),
-                             "click", "--repeat", "2", "--delay", "80", "1")
+            self.session.run("xdotool", "mousemove", str(self.entry[0]), str(self.entry[1]), "click", "1")
+            time.sleep(SELECTING_CLICK_PAUSE)
+            self.session.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
             try:
                 wait = 8 if attempt < attempts else 15
                 self.toplevel = self._wait_for(lambda: self._first(PLUGIN_WINDOW_NAME), wait, "Velmora's window in Ardour")
