@@ -133,8 +133,8 @@ def start_window_manager(session):
 
 
 # Between the click that selects Velmora's entry and the double-click that opens its window: longer
-# than GTK's double-click time, so that the three clicks are not taken as one triple click.
-SELECTING_CLICK_PAUSE = 0.6
+# than GTK's double-click time (250 ms), so that the three clicks are not taken as one triple click.
+SELECTING_CLICK_PAUSE = 0.35
 HIDE_CYCLES = 20
 DESTROY_CYCLES = 50
 # Ardour's resident memory may grow while the first cycles warm caches (fonts, pictures, the
